@@ -1,0 +1,30 @@
+// One run of voskset: the console and the program-wide state that the main
+// menu and the editors share.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.hpp"
+
+namespace vosk {
+
+inline constexpr const char* kVersionText = "V2.00 Beta 4";
+
+struct App {
+  explicit App(Console& c) : con(c) {}
+
+  Console& con;
+  bool nodesReady = false;    // `NodesReady`: NODE1.DAT existed at start-up
+  int32_t timeDatValue = 0;   // `TimeDatValue`
+  int16_t currentNode = 1;    // `CurrentNode`, kept between visits
+};
+
+// The whole program: start-up, the main menu, leaving.  Catches the program's
+// ends, runs the exit handler and returns the exit code.
+int RunVoskset(App& app);
+
+void StartUp(App& app);
+// Loops until Q or Escape; returns after the leaving steps.
+void MainMenu(App& app);
+
+}  // namespace vosk

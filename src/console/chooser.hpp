@@ -1,0 +1,38 @@
+// Menu chooser with its check mark, the MORE pause, the silent key wait and
+// the cursor shapes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace vosk {
+
+inline constexpr uint8_t kCheckMark = 251;
+
+// Returns the chosen key (upper case), or 27 for Escape.  The mark of item k
+// stands at (column, firstRow - 1 + k).  With an empty key set it only makes
+// startItem current.
+uint8_t ChooseHotkey(Console& con, std::string_view keys, int column, int firstRow, int startItem);
+void PauseMore(Console& con);
+// Waits silently for one key of the set; Enter gives the first key.
+uint8_t ChooseKey(Console& con, std::string_view keys);
+bool KeyWaiting(Console& con);
+uint8_t ReadKey(Console& con);
+
+void CursorHide(Console& con);
+void CursorNormal(Console& con);
+void CursorBlock(Console& con);
+
+// On a terminal the adapter is always a colour EGA-class one with a VGA font.
+inline constexpr int AdapterKind() { return 3; }
+inline constexpr int CharHeight() { return 16; }
+
+// The screen memory of the old machine is the text screen's cell image; this
+// only empties the stack of open pop-up boxes.
+void PointScreenMemory(Console& con);
+
+uint8_t UpCaseKey(uint8_t k);
+
+}  // namespace vosk
