@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "config/app.hpp"
+#include "console/chooser.hpp"
+#include "support/console_fixture.hpp"
+
+namespace vosk {
+namespace {
+
+using namespace vosk::testing;
+
+class MainMenuTest : public ConsoleTest {
+ protected:
+  App app{con};
+  int MarkRow() const {
+    for (int y = 5; y <= 14; ++y)
+      if (CharAt(1, y) == kCheckMark) return y;
+    return 0;
+  }
+};
+
+TEST_F(MainMenuTest, DrawsTitleAndItems) {
+  machine.onRead = [&] {
+    if (machine.reads != 1) return;
+    EXPECT_EQ(Row(3), "                    VOSK CONFIGURE V2.00 Beta 4");
+    EXPECT_EQ(AttrAt(18, 3), 0x17);  // the blue band starts in light grey
+    EXPECT_EQ(AttrAt(21, 3), 0x1F);
+    EXPECT_EQ(AttrAt(49, 3), 0x1F);  // the band ends two blanks after the version
+    EXPECT_EQ(AttrAt(50, 3), 0x07);
+    EXPECT_EQ(Row(5), "\xFB (G)ame Options");
+    EXPECT_EQ(Row(6), "  (S)etup Nodes With BBS <= DO THIS FIRST!");
+    EXPECT_EQ(AttrAt(31, 6), 4);
+    EXPECT_EQ(Row(11), "  Space (C)raft Editor");
+    EXPECT_EQ(Row(14), "  (Q)uit & Save");
+    EXPECT_EQ(AttrAt(4, 14), 4);
+    EXPECT_EQ(AttrAt(4, 5), 15);
+    EXPECT_EQ(AttrAt(3, 5), 3);
+    EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
+  };
+  machine.Type("Q");
+  EXPECT_EQ(RunVoskset(app), 0);
+}
+
+TEST_F(MainMenuTest, NodesReadyDropsTheTail) {
+  app.nodesReady = true;
+  machine.onRead = [&] { EXPECT_EQ(Row(6), "  (S)etup Nodes With BBS"); };
+  machine.Type("q");
+  EXPECT_EQ(RunVoskset(app), 0);
+}
+
+TEST_F(MainMenuTest, ArrowsWrapAtBothEnds) {
+  std::vector<int> rows;
+  machine.onRead = [&] {
+    if (machine.reads % 2 == 1) rows.push_back(MarkRow());
+  };
+  machine.Type(kUp + kDown + kDown + kUp + kUp + "Q");
+  EXPECT_EQ(RunVoskset(app), 0);
+  EXPECT_EQ(rows, (std::vector<int>{5, 14, 5, 6, 5, 14}));
+}
+
+TEST_F(MainMenuTest, LeavingWithQOrEscapeWritesTheClosingLines) {
+  for (const std::string& key : {std::string("Q"), kEsc}) {
+    ConsoleWorld w;
+    App a{w.con};
+    w.machine.Type(key);
+    EXPECT_EQ(RunVoskset(a), 0);
+    EXPECT_EQ(w.Row(23), "  Saving changes.  Thanks for using this product.");
+    EXPECT_EQ(w.AttrAt(3, 23), 10);
+    EXPECT_EQ(w.screen.CursorY(), 25);
+    EXPECT_EQ(w.screen.Shape(), CursorShape::Underline);
+    EXPECT_EQ(w.screen.Attr(), w.con.startAttr);
+  }
+}
+
+TEST_F(MainMenuTest, MarkReturnsToTheLineOfTheEditorJustUsed) {
+  std::vector<int> rows;
+  machine.onRead = [&] { rows.push_back(MarkRow()); };
+  machine.Type("U \r");  // the player editor, then Space runs it again, then Enter
+  machine.Type(kDown + "Q");
+  EXPECT_EQ(RunVoskset(app), 0);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], 5);
+  EXPECT_EQ(rows[1], 9);
+  EXPECT_EQ(rows[2], 9);
+  EXPECT_EQ(rows[3], 9);
+}
+
+}  // namespace
+}  // namespace vosk
