@@ -5,15 +5,17 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "data/game.hpp"
 
 namespace vosk {
 
 inline constexpr const char* kVersionText = "V2.00 Beta 4";
 
 struct App {
-  explicit App(Console& c) : con(c) {}
+  App(Console& c, std::string gameDir) : con(c), game(c.machine, std::move(gameDir)) {}
 
   Console& con;
+  Game game;
   bool nodesReady = false;    // `NodesReady`: NODE1.DAT existed at start-up
   int32_t timeDatValue = 0;   // `TimeDatValue`
   int16_t currentNode = 1;    // `CurrentNode`, kept between visits

@@ -1,21 +1,20 @@
 #include "config/editors.hpp"
 
-#include "console/chooser.hpp"
-#include "console/screen_writer.hpp"
-
 namespace vosk {
 
-void StartUp(App& app) {
-  Console& con = app.con;
-  ResetAnsiState(con);
-  PointScreenMemory(con);
-  ResetAnsiState(con);
-  con.screen.SetTextBackground(0);
-  ChooseHotkey(con, "", 0, 0, 1);
+void RunMenuEditor(App& app, uint8_t key) {
+  switch (key) {
+    case 'G': GameOptionsEditor(app); break;
+    case 'S': NodeSetupEditor(app); break;
+    case 'P': EditPlanets(app); break;
+    case 'A': AddOrResetPlanets(app); break;
+    case 'U': PlayerEditor(app); break;
+    case 'N': NpcEditor(app); break;
+    case 'C': ShipEditor(app); break;
+    case 'R': ResetGame(app); break;
+    case 'I': IgmControl(app); break;
+    default: break;
+  }
 }
-
-void RunMenuEditor(App&, uint8_t) {}
-
-void SaveSettingsOnLeaving(App&) {}
 
 }  // namespace vosk

@@ -47,6 +47,7 @@ struct Console {
   bool insertMode = true;   // `InsertMode`, shared by both input fields
   std::vector<BoxSave> boxes;  // the open pop-up boxes, newest last
   uint8_t startAttr = 7;    // the text attribute when the program started
+  int64_t ioRetryStartMs = 0;  // start of the current timed file retry
 };
 
 }  // namespace vosk

@@ -3,6 +3,7 @@
 #include "config/app.hpp"
 #include "console/chooser.hpp"
 #include "support/console_fixture.hpp"
+#include "support/game_dir.hpp"
 
 namespace vosk {
 namespace {
@@ -11,7 +12,8 @@ using namespace vosk::testing;
 
 class MainMenuTest : public ConsoleTest {
  protected:
-  App app{con};
+  TempGameDir dir;
+  App app{con, dir.Dir()};
   int MarkRow() const {
     for (int y = 5; y <= 14; ++y)
       if (CharAt(1, y) == kCheckMark) return y;
@@ -61,7 +63,7 @@ TEST_F(MainMenuTest, ArrowsWrapAtBothEnds) {
 TEST_F(MainMenuTest, LeavingWithQOrEscapeWritesTheClosingLines) {
   for (const std::string& key : {std::string("Q"), kEsc}) {
     ConsoleWorld w;
-    App a{w.con};
+    App a{w.con, dir.Dir()};
     w.machine.Type(key);
     EXPECT_EQ(RunVoskset(a), 0);
     EXPECT_EQ(w.Row(23), "  Saving changes.  Thanks for using this product.");

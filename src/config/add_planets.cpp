@@ -1,0 +1,7 @@
+#include "config/editors.hpp"
+
+namespace vosk {
+
+void AddOrResetPlanets(App&) {}
+
+}  // namespace vosk

@@ -1,0 +1,7 @@
+#include "config/editors.hpp"
+
+namespace vosk {
+
+void NodeSetupEditor(App&) {}
+
+}  // namespace vosk
