@@ -1,0 +1,33 @@
+// The two field editors: a text or a 32-bit number edited in place on one
+// screen line.  A field starts at its origin (x, y) and covers maxLen + 1
+// columns: maxLen for the text and one blank after it, where the cursor
+// stands when the text is full.  Con.insertMode is shared by both editors
+// and kept between calls (underline cursor inserts, block cursor overwrites).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace vosk {
+
+// Edits a text.  When column and row are both above 0 the cursor moves there
+// first; otherwise the field starts at the cursor.  When background is above
+// 0 the field is drawn in foreground on background; with 0 the current
+// colours are used.  maxLen is at most 255.  Enter gives the edited text
+// without trailing blanks and control characters; Escape gives initial back
+// whole, even when it is longer than maxLen.  On leaving, the text is written
+// once more through the colour writer on black, so its colour codes show.
+std::string InputLine(Console& con, int column, int row, int maxLen, int background,
+                      int foreground, std::string_view initial);
+
+// Edits a number the same way.  The result is the typed digits read as a
+// decimal number (digits beyond the 32-bit range read as 0, an empty field
+// as 0); any text that is not purely digits, a minus sign included, and
+// Escape give back value.
+int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
+                    int32_t value);
+
+}  // namespace vosk
