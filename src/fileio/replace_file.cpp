@@ -69,14 +69,20 @@ int ReplaceFileWith(std::string_view path, const std::function<int(dos::File&)>&
 
   dos::File tmp;
   if ((rc = MakeTemporary(target, tmp)) != dos::kOk) return rc;
-  const std::string tmpName = tmp.Path();
-  auto abandon = [&](int code) {
-    tmp = dos::File();
-    unlink(tmpName.c_str());
-    return code;
-  };
+  // Until the rename is done, any way out (an error or an exception from the
+  // writer) removes the new file and leaves the old one alone.
+  struct Discard {
+    dos::File& file;
+    std::string name;
+    bool keep = false;
+    ~Discard() {
+      if (keep) return;
+      file = dos::File();
+      unlink(name.c_str());
+    }
+  } discard{tmp, tmp.Path()};
 
-  if ((rc = writer(tmp)) != dos::kOk) return abandon(rc);
+  if ((rc = writer(tmp)) != dos::kOk) return rc;
   if (held.IsOpen()) {
     struct stat st;
     if (fstat(held.Descriptor(), &st) == 0) {
@@ -86,9 +92,10 @@ int ReplaceFileWith(std::string_view path, const std::function<int(dos::File&)>&
       }
     }
   }
-  if ((rc = dos::Sync(tmp)) != dos::kOk) return abandon(rc);
-  if (close(tmp.Release()) != 0) return abandon(dos::kWriteFault);
-  if (rename(tmpName.c_str(), target.c_str()) != 0) return abandon(CreateErrno(errno));
+  if ((rc = dos::Sync(tmp)) != dos::kOk) return rc;
+  if (close(tmp.Release()) != 0) return dos::kWriteFault;
+  if (rename(discard.name.c_str(), target.c_str()) != 0) return CreateErrno(errno);
+  discard.keep = true;
   SyncDirectory(DirOf(target));
   return dos::kOk;
 }
