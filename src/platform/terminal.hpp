@@ -1,0 +1,109 @@
+// Draws the text screen on a terminal that speaks the xterm/ECMA-48 dialect.
+//
+// The renderer is the only code that produces terminal output.  It writes to a
+// byte sink: the tty in the program, a string in tests and benchmarks.  It
+// keeps the frame it drew last and sends only what changed since (per-row
+// dirty ranges, SGR only when the attribute changes, cursor moves only when
+// needed), so Render() is cheap to call before every wait.
+//
+// It never relies on the terminal's own wrapping or scrolling: autowrap is off
+// while it draws, every run of cells is positioned by the renderer, and so the
+// bottom-right cell is drawn without scrolling.  Every cell is drawn as the
+// glyph of its CP437 byte, so no byte of the screen reaches the terminal as
+// itself.
+//
+// Colours: PC colour numbers are not ANSI numbers (red and blue swap places).
+// Foreground 0-7 is SGR 30-37, 8-15 is 90-97 (never bold), background 40-47,
+// blink SGR 5.  The cursor shape goes through DECSCUSR (steady underline 4,
+// steady block 2), its visibility through ?25.
+//
+// A terminal smaller than 80 x 25 gets a plain message giving the size needed
+// and the size seen instead of the screen, until it is resized.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_screen.hpp"
+
+namespace vosk {
+
+using ByteSink = std::function<void(std::string_view)>;
+
+// The full SGR sequence for a PC attribute, as sent after a reset:
+// "\x1b[0;<fg>;<bg>m", with ";5" before the m for blink.
+std::string SgrSequence(uint8_t attr);
+
+class TerminalRenderer {
+ public:
+  struct Options {
+    // Send DECSCUSR for the cursor shape (the Linux console does not know it).
+    bool cursorShape = true;
+  };
+
+  TerminalRenderer(const TextScreen& screen, ByteSink sink);
+  TerminalRenderer(const TextScreen& screen, ByteSink sink, Options options);
+
+  // The terminal's size in columns and rows; a change redraws everything at
+  // the next Render().  Unknown sizes (0) count as 80 x 25.
+  void SetSize(int cols, int rows);
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
+  bool TooSmall() const { return cols_ < TextScreen::kCols || rows_ < TextScreen::kRows; }
+
+  // Brings the terminal up to date with the screen: the first call (and the
+  // first after Invalidate) clears the terminal and draws every cell, later
+  // calls send only the changes.  Sends nothing when nothing changed.
+  void Render();
+  // Forgets what the terminal shows: the next Render() redraws everything.
+  void Invalidate();
+
+  // Sends the bytes that hand the terminal back to the shell (see
+  // LeaveSequence) and forgets the frame.  Sends nothing if nothing was drawn.
+  void Leave();
+  // Colours reset, cursor shape back to the terminal's default, cursor shown,
+  // autowrap on, and the cursor on the line after the screen cursor's row (or
+  // on that row when the cursor stands in column 1, since that row is then
+  // already the next line), with the rest of the terminal below it erased, so
+  // the program's last lines stay readable above the shell prompt.  When the
+  // terminal was too small for the screen, the screen's text is printed as
+  // plain lines instead, so an error report is not lost.
+  std::string LeaveSequence() const;
+  // Whether anything was drawn since the start or the last Leave().
+  bool Entered() const { return entered_; }
+
+ private:
+  static constexpr int kCells = TextScreen::kCols * TextScreen::kRows;
+
+  void FullFrame();
+  void DrawRow(int y, int from, int to);
+  void DrawCell(const Cell& c);
+  void MoveTo(int x, int y);
+  void SetAttr(uint8_t attr, bool blank);
+  void PlaceCursor();
+  void DrawTooSmall();
+  void Append(std::string_view s) { out_.append(s); }
+  void AppendNumber(int n);
+
+  const TextScreen& screen_;
+  ByteSink sink_;
+  Options options_;
+  int cols_ = TextScreen::kCols, rows_ = TextScreen::kRows;
+
+  std::string out_;  // the frame being built
+  std::array<Cell, kCells> shown_{};  // what the terminal shows
+  bool valid_ = false;  // shown_ is what the terminal shows
+  bool entered_ = false;  // autowrap is off and the frame is ours
+  bool tooSmallShown_ = false;
+  // Terminal state as far as we know it (-1 unknown).
+  int curX_ = -1, curY_ = -1;
+  int sgr_ = -1;  // the PC attribute the terminal's SGR stands for
+  int visible_ = -1;
+  int shape_ = -1;
+  unsigned bells_ = 0;
+};
+
+}  // namespace vosk

@@ -1,0 +1,114 @@
+// The real machine: the text screen on the terminal, the BIOS keyboard from
+// terminal input, the system clocks.
+//
+//   TextScreen screen;
+//   auto machine = TtyMachine::Open(screen);  // throws NoTerminal
+//   ... run the program on screen and *machine ...
+//   machine->Present();
+//   machine->Restore();                       // also done by the destructor
+//
+// Open() puts the terminal in raw mode (no echo, no line editing, no signal
+// keys: Ctrl-C arrives as key 3).  The original settings are captured once,
+// before any change, and every change registers its undo; Restore() runs the
+// undos in reverse order, once.
+//
+// The screen is drawn lazily: before ReadKey blocks, before every Delay and
+// on Present, only what changed is sent.
+//
+// Signals:
+// - SIGWINCH: the size is read again and the screen redrawn in full at the
+//   next render.
+// - SIGTERM, SIGHUP: the next ReadKey, KeyWaiting or Delay (or the one
+//   blocked now) throws ProgramStop{128 + signal}, and so does every later
+//   one.  A terminal that hangs up counts as SIGHUP.
+// - SIGINT from outside (the keyboard's Ctrl-C is a key): the old machine's
+//   Ctrl-Break; the next ReadKey, KeyWaiting or Delay throws RunError{255}.
+// - SIGTSTP from outside: the terminal is restored, the process stops, and on
+//   SIGCONT raw mode comes back with a full redraw.
+// - SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL: the terminal is restored with
+//   an async-signal-safe write and the signal raised again.
+// Frames are written with these signals blocked.  Only one TtyMachine can be
+// open at a time, as signal handlers belong to the process.
+#pragma once
+
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/key_decoder.hpp"
+#include "platform/machine.hpp"
+#include "platform/terminal.hpp"
+#include "platform/text_screen.hpp"
+
+namespace vosk {
+
+// There is no terminal to draw on (output redirected, no controlling tty).
+struct NoTerminal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class TtyMachine : public Machine {
+ public:
+  struct Options {
+    int escDelayMs = KeyDecoder::kDefaultEscDelayMs;
+    bool cursorShape = true;  // DECSCUSR; off for the Linux console
+  };
+
+  // The controlling terminal: stdin and stdout when both are terminals,
+  // /dev/tty otherwise.  ESCDELAY (milliseconds) sets the Escape delay; TERM
+  // "linux..." turns DECSCUSR off.  Throws NoTerminal when there is none.
+  static std::unique_ptr<TtyMachine> Open(TextScreen& screen);
+  // A terminal already open (tests use a pseudo-terminal).  The descriptors
+  // stay the caller's.  Throws NoTerminal when inFd is not a terminal.
+  static std::unique_ptr<TtyMachine> OpenOn(TextScreen& screen, int inFd, int outFd,
+                                            Options options);
+
+  ~TtyMachine() override;
+  TtyMachine(const TtyMachine&) = delete;
+  TtyMachine& operator=(const TtyMachine&) = delete;
+
+  uint8_t ReadKey() override;
+  bool KeyWaiting() override;
+  void Delay(int milliseconds) override;
+  int64_t MonotonicMs() override;
+  TimeOfDay Now() override;
+  void Present() override;
+
+  // Draws the last frame, then hands the terminal back: screen left as
+  // TerminalRenderer::LeaveSequence says, original termios, the old signal
+  // handlers.  Runs once; later calls do nothing.  After it, Present and
+  // Delay draw nothing and ReadKey/KeyWaiting throw std::logic_error.
+  void Restore();
+  bool Restored() const { return restored_; }
+
+ private:
+  TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Options options);
+
+  void Setup();
+  void EnterRaw();
+  void QuerySize();
+  void Draw();
+  void WriteAll(std::string_view bytes);
+  void ServiceSignals(bool mayThrow);
+  void Suspend();
+  // Waits up to timeoutMs (-1: no limit, 0: not at all) for input or a
+  // signal; reads what the terminal has into the decoder.
+  void Pump(int timeoutMs);
+  void CheckOpen() const;
+
+  TextScreen& screen_;
+  int inFd_, outFd_;
+  bool ownFd_;
+  Options options_;
+  termios saved_{};
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_;
+  int wakePipe_[2] = {-1, -1};
+  std::vector<std::function<void()>> undo_;
+  bool restored_ = false;
+};
+
+}  // namespace vosk
