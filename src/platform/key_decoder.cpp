@@ -185,7 +185,12 @@ void KeyDecoder::Process(uint8_t b) {
         pending_ += static_cast<char>(b);
         return;
       }
-      if (IsFinal(b) || pending_ == "\x1b[[") {
+      // rxvt ends shifted editing keys with '$' (ESC [ 5 $), which is an
+      // intermediate byte elsewhere.
+      bool rxvtShift = b == '$' && pending_.size() > 2 && pending_[1] == '[' &&
+                       std::all_of(pending_.begin() + 2, pending_.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
+      if (IsFinal(b) || rxvtShift || pending_ == "\x1b[[") {
         pending_ += static_cast<char>(b);
         DecodeEscape();
         return;

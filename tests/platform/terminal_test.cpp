@@ -1,0 +1,492 @@
+#include "platform/terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+
+namespace vosk {
+namespace {
+
+// A small model of an xterm-like terminal: enough of ECMA-48 to check what the
+// renderer sends.  It records an error for anything it does not know, and
+// for any raw control byte, so stray bytes from the screen show up.
+class VtModel {
+ public:
+  struct VCell {
+    char32_t cp = ' ';
+    int fg = 39, bg = 49;
+    bool blink = false;
+  };
+
+  VtModel(int cols = 80, int rows = 25) : cols_(cols), rows_(rows), cells_(cols * rows) {}
+
+  void Feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      auto b = static_cast<uint8_t>(bytes[i]);
+      if (b == 0x1B) {
+        i = Escape(bytes, i);
+      } else if (b == '\r') {
+        x = 1;
+        pendingWrap_ = false;
+        ++i;
+      } else if (b == '\n') {
+        LineFeed();
+        ++i;
+      } else if (b == '\a') {
+        ++bells;
+        ++i;
+      } else if (b < 0x20 || b == 0x7F) {
+        errors.push_back("raw control byte " + std::to_string(b));
+        ++i;
+      } else {
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (uint8_t(bytes[i + k]) & 0x3F);
+        Put(cp);
+        i += len;
+      }
+    }
+  }
+
+  const VCell& At(int cx, int cy) const { return cells_[(cy - 1) * cols_ + (cx - 1)]; }
+  std::string RowText(int cy) const {
+    std::string s;
+    for (int cx = 1; cx <= cols_; ++cx) s += EncodeUtf8(At(cx, cy).cp).View();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  int x = 1, y = 1;
+  bool autowrap = true, cursorVisible = true;
+  int cursorStyle = 0, bells = 0, scrolls = 0;
+  std::vector<std::string> errors;
+
+ private:
+  VCell& Cell(int cx, int cy) { return cells_[(cy - 1) * cols_ + (cx - 1)]; }
+
+  void LineFeed() {
+    pendingWrap_ = false;
+    if (y < rows_) {
+      ++y;
+      return;
+    }
+    ++scrolls;
+    cells_.erase(cells_.begin(), cells_.begin() + cols_);
+    cells_.resize(cols_ * rows_, Blank());
+  }
+
+  VCell Blank() const { return VCell{' ', 39, sgr_.bg, false}; }
+
+  void Put(char32_t cp) {
+    if (pendingWrap_ && autowrap) {
+      x = 1;
+      LineFeed();
+    }
+    pendingWrap_ = false;
+    VCell c = sgr_;
+    c.cp = cp;
+    Cell(x, y) = c;
+    if (x < cols_)
+      ++x;
+    else
+      pendingWrap_ = autowrap;
+  }
+
+  size_t Escape(std::string_view s, size_t i) {
+    if (i + 1 >= s.size() || s[i + 1] != '[') {
+      errors.push_back("ESC not followed by [");
+      return i + 1;
+    }
+    size_t j = i + 2;
+    std::string params, inter;
+    while (j < s.size() && uint8_t(s[j]) >= 0x30 && uint8_t(s[j]) <= 0x3F) params += s[j++];
+    while (j < s.size() && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) <= 0x2F) inter += s[j++];
+    if (j >= s.size()) {
+      errors.push_back("unfinished sequence");
+      return j;
+    }
+    Csi(params, inter, s[j]);
+    return j + 1;
+  }
+
+  static std::vector<int> Numbers(const std::string& p) {
+    std::vector<int> v;
+    if (p.empty()) return v;
+    size_t start = 0;
+    for (;;) {
+      size_t semi = p.find(';', start);
+      std::string part = p.substr(start, semi - start);
+      v.push_back(part.empty() ? 0 : std::stoi(part));
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+    return v;
+  }
+
+  void Csi(const std::string& params, const std::string& inter, char final) {
+    pendingWrap_ = false;
+    bool priv = !params.empty() && params[0] == '?';
+    std::vector<int> n = Numbers(priv ? params.substr(1) : params);
+    auto arg = [&](size_t k, int def) { return k < n.size() && n[k] != 0 ? n[k] : def; };
+    if (priv && (final == 'h' || final == 'l') && n.size() == 1 && (n[0] == 7 || n[0] == 25)) {
+      (n[0] == 7 ? autowrap : cursorVisible) = final == 'h';
+    } else if (!priv && inter == " " && final == 'q') {
+      cursorStyle = arg(0, 0);
+    } else if (!priv && inter.empty() && final == 'H') {
+      y = std::min(arg(0, 1), rows_);
+      x = std::min(arg(1, 1), cols_);
+    } else if (!priv && inter.empty() && final == 'C') {
+      x = std::min(x + arg(0, 1), cols_);
+    } else if (!priv && inter.empty() && final == 'J' && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
+      int from = arg(0, 0) == 2 ? 0 : (y - 1) * cols_ + (x - 1);
+      for (size_t k = from; k < cells_.size(); ++k) cells_[k] = Blank();
+    } else if (!priv && inter.empty() && final == 'm') {
+      if (n.empty()) n.push_back(0);
+      for (int code : n) {
+        if (code == 0)
+          sgr_ = VCell{};
+        else if (code == 5)
+          sgr_.blink = true;
+        else if (code == 25)
+          sgr_.blink = false;
+        else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97))
+          sgr_.fg = code;
+        else if (code >= 40 && code <= 47)
+          sgr_.bg = code;
+        else
+          errors.push_back("SGR " + std::to_string(code));
+      }
+    } else {
+      errors.push_back("CSI " + params + inter + final);
+    }
+  }
+
+  int cols_, rows_;
+  std::vector<VCell> cells_;
+  VCell sgr_;
+  bool pendingWrap_ = false;
+};
+
+// PC colour to SGR, written out independently of the renderer.
+int ExpectedFg(uint8_t attr) {
+  static const int codes[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  return codes[attr & 15];
+}
+int ExpectedBg(uint8_t attr) {
+  static const int codes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  return codes[(attr >> 4) & 7];
+}
+
+// Every cell looks as the screen says: glyph, colours, blink (a blank shows
+// only its background); the cursor stands where the screen's does.
+void ExpectShows(const VtModel& vt, const TextScreen& s) {
+  ASSERT_TRUE(vt.errors.empty()) << vt.errors.front();
+  ASSERT_EQ(vt.scrolls, 0);
+  int wrong = 0;
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const Cell& c = s.At(x, y);
+      const VtModel::VCell& v = vt.At(x, y);
+      bool blank = c.ch == ' ' || c.ch == 0;
+      bool ok = v.cp == kCp437ToUnicode[c.ch] && v.bg == ExpectedBg(c.attr) &&
+                (blank || (v.fg == ExpectedFg(c.attr) && v.blink == bool(c.attr & 0x80)));
+      if (!ok && ++wrong <= 5)
+        ADD_FAILURE() << "cell " << x << "," << y << ": byte " << int(c.ch) << " attr "
+                      << int(c.attr) << " shown as U+" << std::hex << int(v.cp) << std::dec
+                      << " fg " << v.fg << " bg " << v.bg << " blink " << v.blink;
+    }
+  }
+  EXPECT_EQ(vt.cursorVisible, s.Shape() != CursorShape::Hidden);
+  if (s.Shape() != CursorShape::Hidden) {
+    EXPECT_EQ(vt.x, s.CursorX());
+    EXPECT_EQ(vt.y, s.CursorY());
+    EXPECT_EQ(vt.cursorStyle, s.Shape() == CursorShape::Block ? 2 : 4);
+  }
+}
+
+// A screen like the main menu: a title bar, a box, coloured items, a mark.
+void DrawMenu(TextScreen& s) {
+  s.SetAttr(0x1F);
+  s.ClrScr();
+  s.SetAttr(0x07);
+  s.SetWindow(1, 2, 80, 25);
+  s.ClrScr();
+  s.FullWindow();
+  s.SetAttr(0x1E);
+  s.GotoXY(30, 1);
+  s.Write("Game Configuration");
+  s.SetAttr(0x0B);
+  s.GotoXY(10, 3);
+  s.Write("\xC9" + std::string(40, '\xCD') + "\xBB");
+  const char* items[] = {"[G] Game options", "[N] Node setup", "[P] Planet editor", "[Q] Quit"};
+  for (int i = 0; i < 4; ++i) {
+    s.GotoXY(12, 5 + i);
+    s.SetAttr(0x0E);
+    s.Write(std::string_view(items[i], 3));
+    s.SetAttr(0x0A);
+    s.Write(items[i] + 3);
+  }
+  s.SetAttr(0x8C);
+  s.GotoXY(11, 5);
+  s.Write("\xFB");
+}
+
+struct Rendered {
+  TextScreen screen;
+  std::string out;  // what the last Render() sent
+  std::string all;  // everything sent
+  VtModel vt;       // an 80 x 25 terminal that received it all
+  TerminalRenderer renderer{screen, [this](std::string_view b) {
+                              out.append(b);
+                              all.append(b);
+                              vt.Feed(b);
+                            }};
+  std::string Render() {
+    out.clear();
+    renderer.Render();
+    return out;
+  }
+  const VtModel& Shown() const { return vt; }
+};
+
+TEST(TerminalRenderer, FirstFrameClearsAndDrawsEveryCell) {
+  Rendered r;
+  DrawMenu(r.screen);
+  std::string first = r.Render();
+  EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u) << "autowrap goes off before anything is drawn";
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  const VtModel& vt = r.Shown();
+  ExpectShows(vt, r.screen);
+  EXPECT_FALSE(vt.autowrap);
+  EXPECT_EQ(vt.RowText(1), std::string(29, ' ') + "Game Configuration");
+  EXPECT_EQ(vt.RowText(5), std::string(10, ' ') + "\u221A[G] Game options");
+}
+
+TEST(TerminalRenderer, LaterFramesSendOnlyTheChanges) {
+  Rendered r;
+  DrawMenu(r.screen);
+  r.Render();
+  EXPECT_EQ(r.Render(), "") << "nothing changed, nothing sent";
+
+  r.screen.At(40, 12) = Cell{'X', 0x07};
+  std::string one = r.Render();
+  EXPECT_LE(one.size(), 24u) << one;
+  ExpectShows(r.Shown(), r.screen);
+
+  // Moving the check mark down one row: two cells and the cursor.
+  r.screen.At(11, 5) = Cell{' ', 0x07};
+  r.screen.At(11, 6) = Cell{0xFB, 0x8C};
+  r.screen.GotoXY(12, 6);
+  std::string mark = r.Render();
+  EXPECT_LE(mark.size(), 40u) << mark;
+  ExpectShows(r.Shown(), r.screen);
+
+  // A blank that only changes its foreground looks the same: not sent.
+  r.screen.At(70, 20) = Cell{' ', 0x0E};
+  EXPECT_EQ(r.Render(), "");
+}
+
+TEST(TerminalRenderer, RandomEditsStayInStep) {
+  std::mt19937 rng(437);
+  Rendered r;
+  for (int frame = 0; frame < 300; ++frame) {
+    int edits = frame % 10 == 0 ? 500 : int(rng() % 30);
+    for (int i = 0; i < edits; ++i) {
+      int x = 1 + int(rng() % 80), y = 1 + int(rng() % 25);
+      // Runs of one attribute and blanks are common on real screens.
+      uint8_t attr = rng() % 3 == 0 ? uint8_t(rng()) : 0x1E;
+      uint8_t ch = rng() % 3 == 0 ? ' ' : uint8_t(rng());
+      int run = 1 + int(rng() % 6);
+      for (int k = 0; k < run && x + k <= 80; ++k) r.screen.At(x + k, y) = Cell{ch, attr};
+    }
+    if (rng() % 4 == 0) r.screen.SetShape(static_cast<CursorShape>(rng() % 3));
+    if (rng() % 2 == 0) r.screen.GotoXY(1 + int(rng() % 80), 1 + int(rng() % 25));
+    r.Render();
+    ExpectShows(r.Shown(), r.screen);
+    if (::testing::Test::HasFailure()) FAIL() << "frame " << frame;
+  }
+}
+
+TEST(TerminalRenderer, PcColoursAsSgr) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0;37;40m"},    // light grey on black
+      {0x01, "\x1b[0;34;40m"},    // blue
+      {0x04, "\x1b[0;31;40m"},    // red
+      {0x03, "\x1b[0;36;40m"},    // cyan
+      {0x06, "\x1b[0;33;40m"},    // brown
+      {0x08, "\x1b[0;90;40m"},    // dark grey, never bold
+      {0x1E, "\x1b[0;93;44m"},    // yellow on blue
+      {0x4F, "\x1b[0;97;41m"},    // white on red
+      {0x8C, "\x1b[0;91;40;5m"},  // blinking light red
+      {0xF0, "\x1b[0;30;47;5m"},  // blinking black on light grey
+  };
+  for (const Case& c : cases) EXPECT_EQ(SgrSequence(c.attr), c.sgr) << int(c.attr);
+  for (int a = 0; a < 256; ++a) {
+    std::string s = SgrSequence(uint8_t(a));
+    EXPECT_EQ(s.find(";1;"), std::string::npos) << a;
+  }
+}
+
+TEST(TerminalRenderer, BottomRightCellWithoutScrolling) {
+  Rendered r;
+  r.screen.At(80, 25) = Cell{'Z', 0x4F};
+  r.Render();
+  r.screen.At(80, 25) = Cell{'Y', 0x4F};
+  r.screen.At(1, 1) = Cell{'A', 0x07};
+  std::string second = r.Render();
+  EXPECT_EQ(second.find("\x1b[?7h"), std::string::npos);
+  const VtModel& vt = r.Shown();
+  EXPECT_FALSE(vt.autowrap);
+  ExpectShows(vt, r.screen);
+  EXPECT_EQ(vt.At(80, 25).cp, U'Y');
+}
+
+TEST(TerminalRenderer, EveryByteIsDrawnAsItsGlyph) {
+  Rendered r;
+  for (int b = 0; b < 256; ++b) r.screen.At(1 + b % 64, 1 + b / 64) = Cell{uint8_t(b), 0x07};
+  std::string frame = r.Render();
+  for (char c : frame) {
+    auto b = static_cast<uint8_t>(c);
+    EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n') << "raw byte " << int(b);
+  }
+  const VtModel& vt = r.Shown();
+  ExpectShows(vt, r.screen);
+  EXPECT_EQ(vt.At(1 + 27, 1).cp, U'\u2190');
+  EXPECT_EQ(vt.At(1 + 7, 1).cp, U'\u2022');  // BEL is a bullet, not a beep
+  EXPECT_EQ(vt.At(1 + 251 % 64, 4).cp, U'\u221A');
+  EXPECT_EQ(vt.bells, 0);
+}
+
+TEST(TerminalRenderer, CursorShapeAndVisibility) {
+  Rendered r;
+  r.Render();
+  r.screen.SetShape(CursorShape::Block);
+  EXPECT_NE(r.Render().find("\x1b[2 q"), std::string::npos);
+  r.screen.SetShape(CursorShape::Hidden);
+  EXPECT_EQ(r.Render(), "\x1b[?25l");
+  r.screen.SetShape(CursorShape::Underline);
+  std::string back = r.Render();
+  EXPECT_NE(back.find("\x1b[4 q"), std::string::npos);
+  EXPECT_NE(back.find("\x1b[?25h"), std::string::npos);
+  r.screen.GotoXY(5, 7);
+  EXPECT_EQ(r.Render(), "\x1b[7;5H");
+  ExpectShows(r.Shown(), r.screen);
+
+  // Without DECSCUSR (the Linux console) the shape is never sent.
+  TextScreen s;
+  std::string out;
+  TerminalRenderer plain(s, [&](std::string_view b) { out.append(b); }, {.cursorShape = false});
+  s.SetShape(CursorShape::Block);
+  plain.Render();
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  EXPECT_EQ(plain.LeaveSequence().find(" q"), std::string::npos);
+}
+
+TEST(TerminalRenderer, OneBellPerScreenBell) {
+  Rendered r;
+  r.screen.Write("\a");
+  r.Render();
+  EXPECT_EQ(r.Shown().bells, 1);
+  r.screen.Write("\a\a");
+  std::string two = r.Render();
+  EXPECT_EQ(std::count(two.begin(), two.end(), '\a'), 2);
+  EXPECT_EQ(r.Render(), "");
+}
+
+TEST(TerminalRenderer, SmallTerminalGetsAPlainMessageUntilResized) {
+  Rendered r;
+  DrawMenu(r.screen);
+  r.renderer.SetSize(70, 20);
+  std::string msg = r.Render();
+  EXPECT_NE(msg.find("80 x 25"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("70 x 20"), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("Game Configuration"), std::string::npos);
+  r.screen.At(1, 25) = Cell{'!', 0x07};
+  EXPECT_EQ(r.Render(), "") << "the message is not drawn again";
+
+  r.renderer.SetSize(100, 30);
+  std::string full = r.Render();
+  EXPECT_NE(full.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(full.find("Game Configuration"), std::string::npos);
+  VtModel vt(100, 30);
+  vt.Feed(full);
+  EXPECT_TRUE(vt.errors.empty());
+  EXPECT_EQ(vt.RowText(1), std::string(29, ' ') + "Game Configuration");
+}
+
+TEST(TerminalRenderer, InvalidateRedrawsEverything) {
+  Rendered r;
+  DrawMenu(r.screen);
+  std::string first = r.Render();
+  r.renderer.Invalidate();
+  EXPECT_EQ(r.Render(), first);
+}
+
+TEST(TerminalRenderer, LeavingKeepsTheLastLinesAboveThePrompt) {
+  struct Case {
+    int x, y, termRows;
+    int promptRow;  // where the shell continues
+    int scrolls;
+  };
+  const Case cases[] = {
+      {10, 5, 25, 6, 0},   // mid-line: the next line
+      {1, 8, 25, 8, 0},    // column 1: that row is already the next line
+      {5, 25, 25, 25, 1},  // last row: the terminal scrolls a line
+      {5, 25, 40, 26, 0},  // a taller terminal has room below
+  };
+  for (const Case& c : cases) {
+    Rendered r;
+    r.renderer.SetSize(80, c.termRows);
+    for (int y = 1; y <= 25; ++y) r.screen.At(1, y) = Cell{uint8_t('a' + y - 1), 0x1E};
+    r.screen.SetShape(CursorShape::Block);
+    r.screen.GotoXY(c.x, c.y);
+    r.Render();
+    r.renderer.Leave();
+    std::string leave = r.out.substr(r.out.find("\x1b[0m"));
+    for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?7h"})
+      EXPECT_NE(leave.find(part), std::string::npos) << part;
+    VtModel vt(80, c.termRows);
+    vt.Feed(r.all);
+    EXPECT_TRUE(vt.errors.empty());
+    EXPECT_TRUE(vt.autowrap);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.cursorStyle, 0);
+    EXPECT_EQ(vt.y, c.promptRow) << c.y;
+    EXPECT_EQ(vt.x, 1);
+    EXPECT_EQ(vt.scrolls, c.scrolls);
+    // The screen's rows up to the cursor's (above it when the cursor stands in
+    // column 1) are still there; below is erased.
+    int lastRow = c.x == 1 ? c.y - 1 : c.y;
+    EXPECT_EQ(vt.RowText(lastRow - c.scrolls), std::string(1, char('a' + lastRow - 1)));
+    EXPECT_EQ(vt.At(1, c.promptRow).cp, U' ');
+    EXPECT_EQ(vt.At(1, c.promptRow).bg, 49) << "colours are reset";
+    r.out.clear();
+    r.renderer.Leave();
+    EXPECT_EQ(r.out, "") << "leaving twice sends nothing";
+  }
+}
+
+TEST(TerminalRenderer, LeavingATooSmallTerminalPrintsTheScreenText) {
+  Rendered r;
+  r.renderer.SetSize(40, 10);
+  r.screen.GotoXY(1, 3);
+  r.screen.Write("  ** ABNORMAL EXIT **\r\n  Error 2\xFB");
+  r.Render();
+  r.renderer.Leave();
+  VtModel vt(40, 10);
+  vt.Feed(r.all);
+  EXPECT_EQ(vt.RowText(1), "  ** ABNORMAL EXIT **");
+  EXPECT_EQ(vt.RowText(2), "  Error 2\u221A");
+  EXPECT_EQ(vt.y, 3);
+}
+
+}  // namespace
+}  // namespace vosk
