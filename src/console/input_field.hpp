@@ -16,10 +16,12 @@ namespace vosk {
 // Edits a text.  When column and row are both above 0 the cursor moves there
 // first; otherwise the field starts at the cursor.  When background is above
 // 0 the field is drawn in foreground on background; with 0 the current
-// colours are used.  maxLen is at most 255.  Enter gives the edited text
-// without trailing blanks and control characters; Escape gives initial back
-// whole, even when it is longer than maxLen.  On leaving, the text is written
-// once more through the colour writer on black, so its colour codes show.
+// colours are used.  maxLen is at most 255.  The first key typed replaces
+// the value shown (Backspace as the first key empties the field).  Enter
+// gives the edited text, Escape the initial text whole even when it is longer
+// than maxLen; either without trailing blanks and control characters.  On
+// leaving, the text is written once more through the colour writer on black,
+// so its colour codes show.
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial);
 

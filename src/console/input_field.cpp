@@ -1,0 +1,236 @@
+#include "console/input_field.hpp"
+
+#include <algorithm>
+
+#include "console/chooser.hpp"
+#include "console/screen_writer.hpp"
+#include "console/text_helpers.hpp"
+
+namespace vosk {
+namespace {
+
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscapeKey = 27;
+constexpr uint8_t kBackspaceKey = 8;
+
+constexpr uint8_t kHomeScan = 71;
+constexpr uint8_t kPageUpScan = 73;
+constexpr uint8_t kLeftScan = 75;
+constexpr uint8_t kRightScan = 77;
+constexpr uint8_t kEndScan = 79;
+constexpr uint8_t kPageDownScan = 81;
+constexpr uint8_t kInsertScan = 82;
+constexpr uint8_t kDeleteScan = 83;
+
+// One character of a field as a glyph at the cursor.  The text screen acts on
+// CR, LF, BS and BEL; inside a field those bytes are text like any other (a
+// typed Ctrl-G must take one column, not ring and leave the cursor behind),
+// so they are put into their cell directly.
+void WriteGlyph(TextScreen& scr, uint8_t ch) {
+  if (ch != 7 && ch != 8 && ch != 10 && ch != 13) {
+    scr.Write(ch);
+    return;
+  }
+  const int x = scr.CursorX();
+  int y = scr.CursorY();
+  const bool scrolls = x == scr.WinRight() && y == scr.WinBottom();
+  scr.Write(' ');  // moves the cursor exactly as a glyph would
+  if (scrolls) --y;
+  if (y >= 1) scr.At(x, y) = Cell{ch, scr.Attr()};
+}
+
+void WriteGlyphs(TextScreen& scr, std::string_view text) {
+  for (char c : text) WriteGlyph(scr, static_cast<uint8_t>(c));
+}
+
+void WriteBlanks(TextScreen& scr, int n) {
+  for (int i = 0; i < n; ++i) scr.Write(' ');
+}
+
+void ShapeForMode(Console& con) {
+  if (con.insertMode)
+    CursorNormal(con);
+  else
+    CursorBlock(con);
+}
+
+// The editing loop both fields share.  `numeric` limits the extended keys to
+// Delete, Insert, Home, Left and Right.  Returns the text as it stands when
+// Enter or Escape ends the edit (Escape gives `saved`), not yet trimmed.
+std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
+                      const std::string& saved, bool numeric) {
+  TextScreen& scr = con.screen;
+
+  // The text, then blanks until one has been written in column x + maxLen.
+  auto drawField = [&] {
+    scr.GotoXY(x, y);
+    WriteGlyphs(scr, text);
+    WriteBlanks(scr, maxLen - static_cast<int>(text.size()) + 1);
+  };
+  auto cursorTo = [&](int column) { scr.GotoXY(column, y); };
+
+  drawField();
+  cursorTo(x);
+  ShapeForMode(con);
+
+  bool first = true;
+  for (;;) {
+    const int pos = scr.WhereX();
+    const uint8_t key = con.machine.ReadKey();
+
+    if (first && key != kEnterKey && key != kEscapeKey && key != 0) {
+      first = false;
+      // The first typed key replaces the value shown.  Backspace as the
+      // first key replaces it with nothing: the field is emptied.
+      text.assign(static_cast<size_t>(maxLen), ' ');
+      if (key != kBackspaceKey && maxLen > 0) text[0] = static_cast<char>(key);
+      drawField();
+      cursorTo(key == kBackspaceKey ? x : x + 1);
+      continue;
+    }
+    first = false;
+
+    if (key == kEnterKey) return text;
+    if (key == kEscapeKey) return saved;
+
+    const int at = pos - x;  // text index under the cursor
+    if (key == kBackspaceKey) {
+      if (pos == x) continue;
+      if (at - 1 < static_cast<int>(text.size())) text.erase(static_cast<size_t>(at - 1), 1);
+      drawField();
+      cursorTo(pos - 1);
+      continue;
+    }
+
+    if (key == 0) {
+      const uint8_t scan = con.machine.ReadKey();
+      switch (scan) {
+        case kDeleteScan:
+          if (at >= 0 && at < static_cast<int>(text.size())) text.erase(static_cast<size_t>(at), 1);
+          drawField();
+          cursorTo(pos);
+          break;
+        case kInsertScan:
+          con.insertMode = !con.insertMode;
+          ShapeForMode(con);
+          break;
+        case kHomeScan:
+          cursorTo(x);
+          break;
+        case kPageUpScan:
+          if (!numeric) cursorTo(x);
+          break;
+        case kEndScan:
+        case kPageDownScan:
+          if (!numeric) cursorTo(x + static_cast<int>(text.size()));
+          break;
+        case kLeftScan:
+          if (pos > x) cursorTo(pos - 1);
+          break;
+        case kRightScan:
+          if (at < static_cast<int>(text.size())) cursorTo(pos + 1);
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+
+    // Any other key is text.  Past the end of a full field it goes into the
+    // last position.
+    int p = pos;
+    if (p >= x + maxLen) {
+      p = x + maxLen - 1;
+      if (p < x) continue;  // a field of no characters takes none
+      cursorTo(p);
+    }
+    const size_t idx = static_cast<size_t>(p - x);
+    if (con.insertMode) {
+      text.insert(std::min(idx, text.size()), 1, static_cast<char>(key));
+      if (static_cast<int>(text.size()) > maxLen) text.resize(static_cast<size_t>(maxLen));
+      drawField();
+      cursorTo(p + 1);
+    } else {
+      if (idx >= text.size())
+        text.push_back(static_cast<char>(key));
+      else
+        text[idx] = static_cast<char>(key);
+      WriteGlyph(scr, key);
+    }
+  }
+}
+
+int ClampLength(int maxLen) { return std::clamp(maxLen, 0, static_cast<int>(kMaxText)); }
+
+// Positions the cursor and sets the field's colours; returns the origin.
+std::pair<int, int> StartField(Console& con, int column, int row, int background, int foreground) {
+  TextScreen& scr = con.screen;
+  if (column > 0 && row > 0) scr.GotoXY(column, row);
+  if (background > 0) {
+    scr.SetTextBackground(background);
+    scr.SetTextColor(foreground);
+  }
+  return {scr.WhereX(), scr.WhereY()};
+}
+
+// Digits only, read as a decimal number; beyond the 32-bit range reads as 0.
+bool DigitsValue(const std::string& text, int32_t& result) {
+  int64_t v = 0;
+  bool overflow = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (!overflow) {
+      v = v * 10 + (c - '0');
+      if (v > INT32_MAX) overflow = true;
+    }
+  }
+  result = overflow ? 0 : static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string InputLine(Console& con, int column, int row, int maxLen, int background,
+                      int foreground, std::string_view initial) {
+  TextScreen& scr = con.screen;
+  maxLen = ClampLength(maxLen);
+  const std::string saved = Cut255(std::string(initial));
+  std::string text = saved.substr(0, static_cast<size_t>(maxLen));
+
+  const auto [x, y] = StartField(con, column, row, background, foreground);
+  text = EditField(con, x, y, maxLen, std::move(text), saved, false);
+
+  TrimRight(text);
+  CursorHide(con);
+  scr.GotoXY(x, y);
+  scr.SetTextBackground(0);
+  ColorWrite(con, text);  // now its colour codes take effect
+  WriteBlanks(scr, maxLen - static_cast<int>(StripCodes(text).size()) + 1);
+  return text;
+}
+
+int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
+                    int32_t value) {
+  TextScreen& scr = con.screen;
+  maxLen = ClampLength(maxLen);
+  const int savedBackground = (scr.Attr() >> 4) & 7;
+  const std::string saved = LongToStr(value);
+  std::string text = saved.substr(0, static_cast<size_t>(maxLen));
+
+  const auto [x, y] = StartField(con, column, row, background, foreground);
+  text = EditField(con, x, y, maxLen, std::move(text), saved, true);
+
+  TrimRight(text);
+  if (text.empty()) text.push_back('0');
+  int32_t result = value;
+  if (int32_t typed; DigitsValue(text, typed)) result = typed;
+
+  CursorHide(con);
+  scr.GotoXY(x, y);
+  scr.SetTextBackground(savedBackground);
+  WriteGlyphs(scr, text);
+  WriteBlanks(scr, maxLen - static_cast<int>(text.size()) + 1);
+  return result;
+}
+
+}  // namespace vosk

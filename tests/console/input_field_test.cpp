@@ -1,0 +1,210 @@
+#include "console/input_field.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/console_fixture.hpp"
+
+namespace vosk {
+namespace {
+
+using namespace vosk::testing;
+
+struct LineCase {
+  const char* what;
+  std::string initial;
+  int maxLen;
+  std::string keys;
+  std::string expected;
+};
+
+TEST(InputLineKeys, EditsAsTheKeysSay) {
+  const std::vector<LineCase> cases = {
+      {"first key replaces", "Planet", 10, "X\r", "X"},
+      {"Right then insert", "Planet", 10, kRight + "X\r", "PXlanet"},
+      {"Left at the start stays", "Planet", 10, kLeft + "X\r", "XPlanet"},
+      {"Right stops after the text", "ab", 10, kRight + kRight + kRight + "X\r", "abX"},
+      {"Enter keeps the value", "Planet", 10, "\r", "Planet"},
+      {"Escape after editing", "Planet", 10, kEnd + "zz" + kEsc, "Planet"},
+      {"Escape gives an over-long text whole", "ABCDEFGHIJKL", 8, kRight + "x" + kEsc, "ABCDEFGHIJKL"},
+      {"over-long text is cut on Enter", "ABCDEFGHIJKL", 8, "\r", "ABCDEFGH"},
+      {"typing past the end replaces the last", "", 3, "abcde\r", "abe"},
+      {"inserting into a full field drops the tail", "abc", 3, kHome + "X\r", "Xab"},
+      {"Backspace deletes before the cursor", "Planet", 10, kEnd + "\b\b\r", "Plan"},
+      {"Backspace at the start does nothing", "Planet", 10, kHome + "\b\r", "Planet"},
+      {"Delete takes the character under the cursor", "Planet", 10, kHome + kDel + kDel + "\r", "anet"},
+      {"Delete after the text does nothing", "Planet", 10, kEnd + kDel + "\r", "Planet"},
+      {"End and Page Down go after the text", "Plan", 10, kEnd + "e" + kHome + kPgDn + "t\r", "Planet"},
+      {"Home and Page Up go to the start", "lanet", 10, kEnd + kPgUp + "P" + kEnd + kHome + ">\r", ">Planet"},
+      {"other extended keys are ignored", "Planet", 10, Ext(59) + Ext(72) + "\r", "Planet"},
+      {"trailing blanks are removed", "Planet   ", 10, "\r", "Planet"},
+      {"a text of blanks comes back empty", "x", 5, "   \r", ""},
+      {"Tab is text", "x", 5, "\ta\r", "\ta"},
+      {"Backspace first empties the field", "Planet", 10, "\b\r", ""},
+      {"Backspace first, then typing", "Planet", 10, "\bAB\r", "AB"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputLine(w.con, 10, 5, c.maxLen, 1, 15, c.initial), c.expected);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+}
+
+TEST(InputLineKeys, OverwriteModeReplacesAndAppends) {
+  const std::vector<LineCase> cases = {
+      {"replaces under the cursor", "Planet", 10, kRight + "XY\r", "PXYnet"},
+      {"appends at the end", "ab", 5, kEnd + "cd\r", "abcd"},
+      {"past a full field replaces the last", "abc", 3, kEnd + "xyz\r", "abz"},
+      {"first key still replaces the value", "Planet", 10, "Q\r", "Q"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.con.insertMode = false;
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputLine(w.con, 10, 5, c.maxLen, 1, 15, c.initial), c.expected);
+  }
+}
+
+class InputFieldScreen : public ConsoleTest {};
+
+TEST_F(InputFieldScreen, FieldIsDrawnInItsColoursWithOneBlankAfter) {
+  screen.GotoXY(1, 1);
+  machine.onRead = [&] {
+    if (machine.reads != 1) return;
+    EXPECT_EQ(screen.RowText(5).substr(9, 8), "abc" + std::string(5, ' '));
+    for (int x = 10; x <= 16; ++x) EXPECT_EQ(AttrAt(x, 5), 0x1F) << x;
+    EXPECT_EQ(AttrAt(17, 5), 0x07);
+    EXPECT_EQ(Cursor(), (std::pair{10, 5}));
+    EXPECT_EQ(screen.Shape(), CursorShape::Underline);
+  };
+  machine.Type("\r");
+  EXPECT_EQ(InputLine(con, 10, 5, 6, 1, 15, "abc"), "abc");
+}
+
+TEST_F(InputFieldScreen, FirstKeyRedrawsTheFieldWithTheKeyAlone) {
+  machine.onRead = [&] {
+    if (machine.reads != 2) return;
+    EXPECT_EQ(Row(5), std::string(9, ' ') + "X");
+    EXPECT_EQ(Cursor(), (std::pair{11, 5}));
+  };
+  machine.Type("X\r");
+  InputLine(con, 10, 5, 6, 1, 15, "abcdef");
+}
+
+TEST_F(InputFieldScreen, LeavingShowsColourCodesOnBlackAndClearsTheRest) {
+  machine.Type(kEnd + "`4Red\r");
+  const std::string typed = InputLine(con, 10, 5, 14, 1, 15, "abcdefgh");
+  EXPECT_EQ(typed, "abcdefgh`4Red");
+  // Visible width 11: the text in its colours, then 14 - 11 + 1 blanks.
+  EXPECT_EQ(screen.RowText(5).substr(9, 16), "abcdefghRed" + std::string(5, ' '));
+  EXPECT_EQ(AttrAt(10, 5), 0x0F);
+  EXPECT_EQ(AttrAt(18, 5), 0x04);
+  EXPECT_EQ(AttrAt(24, 5), 0x04);
+  EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
+  EXPECT_EQ(Cursor(), (std::pair{25, 5}));
+}
+
+TEST_F(InputFieldScreen, ColumnOrRowZeroStartsAtTheCursorInTheCurrentColours) {
+  screen.GotoXY(20, 7);
+  screen.SetAttr(0x2E);
+  machine.onRead = [&] {
+    if (machine.reads != 1) return;
+    EXPECT_EQ(Cursor(), (std::pair{20, 7}));
+    EXPECT_EQ(AttrAt(20, 7), 0x2E);
+  };
+  machine.Type("\r");
+  EXPECT_EQ(InputNumber(con, 0, 9, 3, 0, 15, 42), 42);
+  EXPECT_EQ(screen.RowText(7).substr(19, 4), "42  ");
+}
+
+TEST_F(InputFieldScreen, InsertTogglesTheModeAndTheCursorAndTheModeCarriesOver) {
+  std::vector<CursorShape> shapes;
+  machine.onRead = [&] { shapes.push_back(screen.Shape()); };
+  machine.Type(kIns + "\r");
+  InputLine(con, 1, 1, 5, 1, 15, "a");
+  EXPECT_FALSE(con.insertMode);
+  machine.Type(kIns + "\r");
+  InputNumber(con, 1, 2, 5, 1, 15, 1);
+  EXPECT_TRUE(con.insertMode);
+  // Reads: 0 and 82 of the Insert key, then Enter, for each field.
+  EXPECT_EQ(shapes, (std::vector<CursorShape>{CursorShape::Underline, CursorShape::Underline,
+                                              CursorShape::Block, CursorShape::Block,
+                                              CursorShape::Block, CursorShape::Underline}));
+}
+
+TEST_F(InputFieldScreen, ControlCharactersTakeOneColumnEach) {
+  machine.onRead = [&] {
+    if (machine.reads != 5) return;  // before the Enter
+    EXPECT_EQ(CharAt(5, 3), 7);
+    EXPECT_EQ(CharAt(6, 3), 'b');
+    EXPECT_EQ(Cursor(), (std::pair{7, 3}));
+    EXPECT_EQ(screen.Bells(), 0u);
+  };
+  con.insertMode = false;
+  machine.Type(kEnd + "\x07" "b\r");
+  EXPECT_EQ(InputLine(con, 1, 3, 10, 1, 15, "abcd"), "abcd\x07" "b");
+}
+
+struct NumberCase {
+  const char* what;
+  int32_t value;
+  int maxLen;
+  std::string keys;
+  int32_t expected;
+};
+
+TEST(InputNumberKeys, ReadsDigitsAndKeepsTheValueOtherwise) {
+  const std::vector<NumberCase> cases = {
+      {"typing replaces", 250, 4, "12\r", 12},
+      {"a letter keeps the value", 250, 4, "12A\r", 250},
+      {"three Deletes give 0", 250, 4, kDel + kDel + kDel + "\r", 0},
+      {"negative kept on Enter", -5, 4, "\r", -5},
+      {"negative replaced by typing", -5, 4, "7\r", 7},
+      {"a minus cannot be typed", 9, 4, "-5\r", 9},
+      {"Escape keeps the value", 250, 4, "99" + kEsc, 250},
+      {"blanks only give 0", 250, 4, " \r", 0},
+      {"the largest 32-bit number", 1, 10, "2147483647\r", 2147483647},
+      {"beyond 32 bits reads as 0", 1, 10, "2147483648\r", 0},
+      {"far beyond reads as 0", 1, 20, "99999999999999999999\r", 0},
+      {"leading zeros", 1, 5, "00042\r", 42},
+      {"End does nothing", 250, 4, kEnd + "1\r", 1250},
+      {"Page Down does nothing", 250, 4, kPgDn + "1\r", 1250},
+      {"Page Up does nothing", 250, 4, kRight + kPgUp + "1\r", 2150},
+      {"Home goes to the start", 250, 4, kRight + kHome + "1\r", 1250},
+      {"Right then Backspace", 250, 4, kRight + kRight + "\b\r", 20},
+      {"over-long value cut to the field", 123456, 3, "\r", 123},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputNumber(w.con, 10, 5, c.maxLen, 1, 15, c.value), c.expected);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+}
+
+TEST_F(InputFieldScreen, NumberLeavesTheTypedTextOnTheRememberedBackground) {
+  screen.SetAttr(0x30);
+  machine.Type("12A\r");
+  EXPECT_EQ(InputNumber(con, 5, 2, 4, 1, 15, 250), 250);
+  // The text typed stays until the caller redraws; blanks clear the rest.
+  EXPECT_EQ(screen.RowText(2).substr(4, 5), "12A  ");
+  EXPECT_EQ(AttrAt(5, 2), 0x3F);
+  EXPECT_EQ(AttrAt(9, 2), 0x3F);
+  EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
+}
+
+TEST_F(InputFieldScreen, EmptyNumberShowsZero) {
+  machine.Type(kDel + kDel + kDel + "\r");
+  EXPECT_EQ(InputNumber(con, 5, 2, 4, 1, 15, 250), 0);
+  EXPECT_EQ(screen.RowText(2).substr(4, 5), "0" + std::string(4, ' '));
+  EXPECT_EQ(Cursor(), (std::pair{10, 2}));
+}
+
+}  // namespace
+}  // namespace vosk
