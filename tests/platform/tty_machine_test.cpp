@@ -1,0 +1,306 @@
+// The real machine on a pseudo-terminal: raw mode and its undo, keys through
+// the line discipline, signals.
+#include "platform/tty_machine.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/program_end.hpp"
+
+namespace vosk {
+namespace {
+
+class Pty {
+ public:
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    Resize(80, 25);
+  }
+  ~Pty() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  bool Ok() const { return master >= 0 && slave >= 0; }
+
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(slave, TIOCSWINSZ, &ws);
+  }
+  void Type(std::string_view keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
+  // What the program wrote, read until the terminal has been quiet a while.
+  std::string Output(int quietMs = 50) {
+    std::string out;
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, quietMs) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+    }
+    return out;
+  }
+  termios Attr() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+
+  int master = -1, slave = -1;
+};
+
+bool Contains(const std::string& s, std::string_view part) {
+  return s.find(part) != std::string::npos;
+}
+
+class TtyMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pty.Ok()) GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  std::unique_ptr<TtyMachine> OpenMachine(int escDelayMs = 25) {
+    return TtyMachine::OpenOn(screen, pty.slave, pty.slave, {.escDelayMs = escDelayMs});
+  }
+
+  Pty pty;
+  TextScreen screen;
+};
+
+TEST_F(TtyMachineTest, RawModeWhileOpenAndTheOriginalSettingsAfter) {
+  termios before = pty.Attr();
+  auto m = OpenMachine();
+  termios raw = pty.Attr();
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+  EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+  EXPECT_FALSE(raw.c_oflag & OPOST);
+  EXPECT_EQ(pty.Output(), "") << "nothing is drawn before the first frame";
+
+  screen.Write("Hello");
+  m->Present();
+  std::string frame = pty.Output();
+  EXPECT_TRUE(Contains(frame, "\x1b[?7l")) << frame;
+  EXPECT_TRUE(Contains(frame, "Hello"));
+
+  m->Restore();
+  std::string leave = pty.Output();
+  EXPECT_TRUE(Contains(leave, "\x1b[?7h")) << leave;
+  EXPECT_TRUE(Contains(leave, "\x1b[0m"));
+  termios after = pty.Attr();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_TRUE(m->Restored());
+
+  m->Restore();
+  m.reset();
+  EXPECT_EQ(pty.Output(), "") << "restoring is done once";
+}
+
+TEST_F(TtyMachineTest, KeysArriveAsBiosKeys) {
+  auto m = OpenMachine();
+  EXPECT_FALSE(m->KeyWaiting());
+  pty.Type("\x1b[Ax\x03\x7f\r\n\u221A");
+  const int expected[] = {0, 72, 'x', 3, 8, 13, 251};
+  for (int k : expected) EXPECT_EQ(m->ReadKey(), k);
+
+  pty.Type("a");
+  bool waiting = false;
+  for (int i = 0; i < 100 && !waiting; ++i) {
+    waiting = m->KeyWaiting();
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(m->ReadKey(), 'a');
+
+  // A lone Escape comes once the delay has passed.
+  pty.Type("\x1b");
+  EXPECT_EQ(m->ReadKey(), 27);
+}
+
+TEST_F(TtyMachineTest, ReadKeyDrawsBeforeItBlocks) {
+  auto m = OpenMachine();
+  screen.Write("Waiting for you");
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.Type("k");
+  });
+  EXPECT_EQ(m->ReadKey(), 'k');
+  typist.join();
+  EXPECT_TRUE(Contains(pty.Output(), "Waiting for you"));
+}
+
+TEST_F(TtyMachineTest, DelayDrawsThenWaits) {
+  auto m = OpenMachine();
+  screen.Write("Saving");
+  int64_t start = m->MonotonicMs();
+  m->Delay(30);
+  EXPECT_GE(m->MonotonicMs() - start, 30);
+  EXPECT_TRUE(Contains(pty.Output(), "Saving"));
+  TimeOfDay t = m->Now();
+  EXPECT_GE(t.year, 2024);
+  EXPECT_LT(t.hundredths, 100);
+}
+
+TEST_F(TtyMachineTest, TermAndHupStopTheProgramCleanly) {
+  struct Case {
+    int signo;
+    int code;
+  };
+  for (Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+    auto m = OpenMachine();
+    raise(c.signo);
+    try {
+      m->ReadKey();
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.code, c.code);
+    }
+    // Every later wait stops too, so the program cannot carry on.
+    EXPECT_THROW(m->Delay(1), ProgramStop);
+    EXPECT_THROW(m->KeyWaiting(), ProgramStop);
+    m->Present();  // the exit handler can still draw
+    m->Restore();
+  }
+}
+
+TEST_F(TtyMachineTest, SignalWakesABlockedRead) {
+  auto m = OpenMachine();
+  std::thread killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_THROW(m->ReadKey(), ProgramStop);
+  killer.join();
+}
+
+TEST_F(TtyMachineTest, SignalCutsADelayShort) {
+  auto m = OpenMachine();
+  std::thread killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGHUP);
+  });
+  int64_t start = m->MonotonicMs();
+  EXPECT_THROW(m->Delay(60'000), ProgramStop);
+  EXPECT_LT(m->MonotonicMs() - start, 30'000);
+  killer.join();
+}
+
+TEST_F(TtyMachineTest, OutsideInterruptIsCtrlBreak) {
+  auto m = OpenMachine();
+  raise(SIGINT);
+  try {
+    m->ReadKey();
+    ADD_FAILURE() << "no run-time error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 255);
+  }
+  pty.Type("z");
+  EXPECT_EQ(m->ReadKey(), 'z') << "Ctrl-Break is reported once";
+}
+
+TEST_F(TtyMachineTest, ResizeRedrawsInFull) {
+  auto m = OpenMachine();
+  screen.Write("Menu");
+  m->Present();
+  pty.Output();
+
+  pty.Resize(60, 20);
+  raise(SIGWINCH);
+  m->Present();
+  std::string small = pty.Output();
+  EXPECT_TRUE(Contains(small, "60 x 20")) << small;
+  EXPECT_FALSE(Contains(small, "Menu"));
+
+  pty.Resize(80, 25);
+  raise(SIGWINCH);
+  m->Present();
+  std::string full = pty.Output();
+  EXPECT_TRUE(Contains(full, "\x1b[2J"));
+  EXPECT_TRUE(Contains(full, "Menu"));
+}
+
+TEST_F(TtyMachineTest, OneMachineAtATime) {
+  auto m = OpenMachine();
+  EXPECT_THROW(OpenMachine(), std::logic_error);
+  EXPECT_FALSE(pty.Attr().c_lflag & ICANON) << "the failed open changed nothing";
+  m->Restore();
+  auto again = OpenMachine();
+  EXPECT_FALSE(again->Restored());
+}
+
+TEST_F(TtyMachineTest, NotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_THROW(TtyMachine::OpenOn(screen, fds[0], fds[1], {}), NoTerminal);
+  close(fds[0]);
+  close(fds[1]);
+  // A failed open leaves nothing behind.
+  OpenMachine()->Restore();
+}
+
+TEST_F(TtyMachineTest, NoControllingTerminalAtAll) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // no controlling terminal any more
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    try {
+      TextScreen s;
+      TtyMachine::Open(s);
+    } catch (const NoTerminal& e) {
+      _exit(std::string(e.what()).find("terminal") != std::string::npos ? 0 : 2);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(TtyMachineTest, CrashRestoresTheTerminal) {
+  termios before = pty.Attr();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TextScreen s;
+    auto m = TtyMachine::OpenOn(s, pty.slave, pty.slave, {});
+    s.Write("Crashing");
+    m->Present();
+    abort();
+  }
+  std::string out;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) out += pty.Output(10);
+  out += pty.Output(10);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  size_t drawn = out.find("Crashing");
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?7h", drawn), std::string::npos) << "autowrap back on";
+  EXPECT_NE(out.find("\x1b[?25h", drawn), std::string::npos) << "cursor shown";
+  EXPECT_EQ(pty.Attr().c_lflag, before.c_lflag);
+}
+
+}  // namespace
+}  // namespace vosk
