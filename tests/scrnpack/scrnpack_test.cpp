@@ -1,0 +1,362 @@
+// scrnpack run in-process in a fresh directory: its output (plain), its exit
+// code, the library and temp.dat it leaves.
+#include "scrnpack/scrnpack.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.hpp"
+#include "support/fake_machine.hpp"
+#include "support/game_dir.hpp"
+
+namespace vosk {
+namespace {
+
+using testing::FakeMachine;
+using testing::TempGameDir;
+
+const std::string kBanner =
+    "\n"
+    "  Scrnpack - A util for adding pictures/text to .DAT files for \n"
+    "  the game's screen libraries: ANSI and colour-coded screens stored\n"
+    "  by name, put in, replaced, or taken out again for editing.\n"
+    "\n";
+const std::string kAdding = "\n  Could not find anything to replace, so adding it.\n";
+const std::string kDone = "\n1r0  ALL DONE!\n";
+
+class Scrnpack : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) {
+    out.clear();
+    keyModes.clear();
+    ScrnpackIo io(machine);
+    io.out = [this](std::string_view s) { out += s; };
+    io.keyMode = [this](bool on) { keyModes.push_back(on); };
+    return RunScrnpack(args, io);
+  }
+  static void Write(const std::string& name, std::string_view bytes) { TempGameDir::WriteFile(name, bytes); }
+  static std::string Read(const std::string& name) { return TempGameDir::ReadFile(name); }
+  static bool Exists(const std::string& name) { return TempGameDir::Exists(name); }
+
+  TempGameDir dir;
+  FakeMachine machine;
+  std::string out;
+  std::vector<bool> keyModes;
+};
+
+TEST_F(Scrnpack, FewerThanTwoArgumentsShowTheUsage) {
+  const std::string usage = kBanner +
+                            "  Usage.  To add or update a file:\n"
+                            "  SCRNPACK <FILE TO ADD> <DAT FILE TO ADD IT TO>\n"
+                            "   Example:  scrnpack bank.ans plantxt.dat\n"
+                            "  To extract a file to edit:\n"
+                            "  SCRNPACK <FILE TO EXTRACT> <DAT FILE TO TAKE FROM> <FILE TO EXTRACT TO>\n"
+                            "   Example:  scrnpack bank plantxt.dat bank.ans\n"
+                            "\n";
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"bank.ans"}}) {
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(out, usage);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// --- The add pass ---------------------------------------------------------
+
+struct AddCase {
+  std::string what;
+  std::string library;  // before
+  std::string screenArg;
+  std::string screen;
+  std::string expected;  // the library after
+  bool replaced;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.what; }
+
+class AddTable : public Scrnpack, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddTable, WritesTheNewLibraryAndLeavesItInTempDat) {
+  const AddCase& c = GetParam();
+  Write("lib.dat", c.library);
+  std::filesystem::create_directory("sub");
+  Write(c.screenArg, c.screen);
+  ASSERT_EQ(Run({c.screenArg, "lib.dat"}), 0) << out;
+  EXPECT_EQ(Read("lib.dat"), c.expected);
+  EXPECT_EQ(Read("temp.dat"), c.expected);
+  EXPECT_EQ(out.find("Overwriting old @#") != std::string::npos, c.replaced) << out;
+  EXPECT_EQ(out.find(kAdding) != std::string::npos, !c.replaced) << out;
+  EXPECT_TRUE(out.ends_with(kDone)) << out;
+}
+
+const std::string kTwo = "@#ONE\r\none 1\r\none 2\r\n@#TWO\r\ntwo 1\r\n@#\r\n";
+const std::string kLong(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddTable,
+    ::testing::Values(
+        AddCase{"append_turns_the_end_marker_into_the_header", kTwo, "bank.ans", "b1\r\nb2\r\n",
+                kTwo.substr(0, kTwo.size() - 4) + "@#BANK\r\nb1\r\nb2\r\n@#\r\n", false},
+        AddCase{"replace_keeps_the_header_and_the_next_section", kTwo, "one.ans", "new\r\n",
+                "@#ONE\r\nnew\r\n@#TWO\r\ntwo 1\r\n@#\r\n", true},
+        AddCase{"replace_of_the_last_section_stops_at_the_end_marker", kTwo, "TWO.ANS", "a\r\nb\r\n",
+                "@#ONE\r\none 1\r\none 2\r\n@#TWO\r\na\r\nb\r\n@#\r\n", true},
+        AddCase{"a_lower_case_header_is_not_matched", "@#bank\r\nold\r\n@#\r\n", "bank.ans", "new\r\n",
+                "@#bank\r\nold\r\n@#BANK\r\nnew\r\n@#\r\n", false},
+        AddCase{"any_line_beginning_with_at_ends_the_replaced_section",
+                "@#BANK\r\nold\r\n@other\r\nkept\r\n@#\r\n", "bank.ans", "new\r\n",
+                "@#BANK\r\nnew\r\n@other\r\nkept\r\n@#\r\n", true},
+        AddCase{"the_replaced_section_drops_empty_lines_too", "@#BANK\r\n\r\nold\r\n\r\n@#X\r\n@#\r\n", "bank.ans",
+                "n\r\n", "@#BANK\r\nn\r\n@#X\r\n@#\r\n", true},
+        AddCase{"two_sections_of_one_name_both_get_the_screen", "@#BANK\r\n1\r\n@#X\r\n@#BANK\r\n2\r\n@#\r\n",
+                "bank.ans", "s\r\n", "@#BANK\r\ns\r\n@#X\r\n@#BANK\r\ns\r\n@#\r\n", true},
+        AddCase{"an_empty_screen_file_adds_one_empty_line", "@#\r\n", "bank.ans", "", "@#BANK\r\n\r\n@#\r\n", false},
+        AddCase{"a_name_of_three_letters_stays_whole", "@#\r\n", "abc", "s\r\n", "@#ABC\r\ns\r\n@#\r\n", false},
+        AddCase{"a_name_without_extension_stays_whole", "@#\r\n", "bank", "s\r\n", "@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"only_a_short_extension_is_removed", "@#\r\n", "my.bank", "s\r\n", "@#MY.BANK\r\ns\r\n@#\r\n",
+                false},
+        AddCase{"the_name_is_the_last_path_component", "@#\r\n", "sub/bank.ans", "s\r\n", "@#BANK\r\ns\r\n@#\r\n",
+                false},
+        AddCase{"an_empty_library_gets_a_section_and_an_end_marker", "", "bank.ans", "s\r\n",
+                "@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"a_library_without_end_marker_gets_a_header_of_its_own", "@#ONE\r\none", "bank.ans", "s\r\n",
+                "@#ONE\r\none\r\n@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"a_replace_that_reaches_the_end_stops_and_adds_the_marker", "@#ONE\r\n1\r\n@#BANK\r\nold\r\nold",
+                "bank.ans", "new\r\n", "@#ONE\r\n1\r\n@#BANK\r\nnew\r\n@#\r\n", true},
+        AddCase{"empty_lines_after_the_end_marker_are_dropped", "@#ONE\r\n1\r\n@#\r\n\r\n\r\n", "bank.ans", "s\r\n",
+                "@#ONE\r\n1\r\n@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"an_end_marker_inside_the_library_stays_a_line", "@#\r\n\r\n@#ONE\r\n1\r\n@#\r\n", "bank.ans",
+                "s\r\n", "@#\r\n\r\n@#ONE\r\n1\r\n@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"lf_only_and_cr_only_line_ends_become_cr_lf", "@#ONE\n1\n@#\n", "bank.ans", "a\rb\r",
+                "@#ONE\r\n1\r\n@#BANK\r\na\r\nb\r\n@#\r\n", false},
+        AddCase{"a_trailing_ctrl_z_ends_the_library", "@#ONE\r\n1\r\n@#\r\n\x1a", "bank.ans", "s\r\n",
+                "@#ONE\r\n1\r\n@#BANK\r\ns\r\n@#\r\n", false},
+        AddCase{"long_lines_are_carried_whole", "@#ONE\r\n" + kLong + "\r\n@#\r\n", "bank.ans", kLong + "\r\n",
+                "@#ONE\r\n" + kLong + "\r\n@#BANK\r\n" + kLong + "\r\n@#\r\n", false},
+        AddCase{"binary_bytes_are_carried_as_they_are", std::string("@#ONE\r\n\0\x1b[2J\xff\r\n@#\r\n", 15),
+                "bank.ans", std::string("\x01\0\x7f\r\n", 5),
+                std::string("@#ONE\r\n\0\x1b[2J\xff\r\n@#BANK\r\n\x01\0\x7f\r\n@#\r\n", 32), false}),
+    [](const auto& info) { return info.param.what; });
+
+TEST_F(Scrnpack, AddingPrintsItsLinesWordForWord) {
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  ASSERT_EQ(Run({"bank.ans", "lib.dat", "ignored", "also ignored"}), 0);
+  EXPECT_EQ(out, kBanner + kAdding + kDone);
+  ASSERT_EQ(Run({"bank.ans", "lib.dat"}), 0);
+  EXPECT_EQ(out, kBanner + "  Overwriting old @#BANK...\n" + kDone);
+  EXPECT_EQ(keyModes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Scrnpack, AKeyPressHoldsThePassUntilASecondKey) {
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  machine.Type("ab");
+  ASSERT_EQ(Run({"bank.ans", "lib.dat"}), 0);
+  EXPECT_EQ(machine.KeysLeft(), 0u);  // both read at the first library line
+  EXPECT_EQ(machine.reads, 2);
+}
+
+TEST_F(Scrnpack, ScreenFileOddsAreAddedAndNoted) {
+  Write("lib.dat", "@#\r\n");
+  // A Ctrl-Z ends the screen's text (an ANSI file's SAUCE record follows it);
+  // lines readers would take for section ends and long lines are noted.
+  Write("bank.ans", "@home\r\n" + kLong + "\r\nend\x1aSAUCE00");
+  ASSERT_EQ(Run({"bank.ans", "lib.dat"}), 0);
+  EXPECT_EQ(Read("lib.dat"), "@#BANK\r\n@home\r\n" + kLong + "\r\nend\r\n@#\r\n");
+  EXPECT_EQ(out, kBanner + kAdding +
+                     "  Note: bank.ans has 1 line longer than 255 characters; added whole, but the game shows only the "
+                     "first 255 of each.\n"
+                     "  Note: bank.ans has 1 line that begin with @ or hold @#; readers of the library take such a "
+                     "line for the end of the section.\n"
+                     "  Note: the text of bank.ans ends at its Ctrl-Z; the 7 bytes after it were left out.\n" +
+                     kDone);
+}
+
+// --- Extraction -------------------------------------------------------------
+
+struct ExtractCase {
+  std::string what;
+  std::string library;
+  std::string name;
+  std::optional<std::string> expected;  // nullopt: no output file
+};
+
+void PrintTo(const ExtractCase& c, std::ostream* os) { *os << c.what; }
+
+class ExtractTable : public Scrnpack, public ::testing::WithParamInterface<ExtractCase> {};
+
+TEST_P(ExtractTable, CopiesTheSectionOrMakesNoFile) {
+  const ExtractCase& c = GetParam();
+  Write("lib.dat", c.library);
+  ASSERT_EQ(Run({c.name, "lib.dat", "out.ans"}), 0);
+  // The message is the same whether the section was found or not.
+  EXPECT_EQ(out, kBanner + "  Extracted file to out.ans.\n\n");
+  if (c.expected)
+    EXPECT_EQ(Read("out.ans"), *c.expected);
+  else
+    EXPECT_FALSE(Exists("out.ans"));
+  EXPECT_EQ(Read("lib.dat"), c.library);
+  EXPECT_FALSE(Exists("temp.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractTable,
+    ::testing::Values(
+        ExtractCase{"up_to_the_next_header", kTwo, "one", "one 1\r\none 2\r\n"},
+        ExtractCase{"the_last_section_up_to_the_end_marker", kTwo, "TWO", "two 1\r\n"},
+        ExtractCase{"a_lower_case_header_is_found", "@#bank\r\nb\r\n@#\r\n", "BaNk", "b\r\n"},
+        ExtractCase{"the_header_text_anywhere_in_a_line_finds_the_first", "@#BANKER\r\ner\r\n@#BANK\r\nb\r\n@#\r\n",
+                    "bank", "er\r\n"},
+        ExtractCase{"a_missing_section_makes_no_file", kTwo, "three", std::nullopt},
+        ExtractCase{"a_line_holding_the_mark_anywhere_ends_the_copy", "@#A\r\n1\r\nx @# y\r\n2\r\n@#\r\n", "a",
+                    "1\r\n"},
+        ExtractCase{"a_line_beginning_with_at_does_not", "@#A\r\n@x\r\n@#\r\n", "a", "@x\r\n"},
+        ExtractCase{"a_section_without_end_marker_stops_at_the_end", "@#A\r\n1\r\n2", "a", "1\r\n2\r\n"},
+        ExtractCase{"an_empty_section_makes_an_empty_file", "@#A\r\n@#B\r\n@#\r\n", "a", ""},
+        ExtractCase{"long_lines_come_out_whole", "@#A\r\n" + kLong + "\r\n@#\r\n", "a", kLong + "\r\n"},
+        ExtractCase{"a_ctrl_z_ends_the_library", "@#A\r\n1\x1a\r\n2\r\n@#\r\n", "a", "1\r\n"}),
+    [](const auto& info) { return info.param.what; });
+
+TEST_F(Scrnpack, AddedScreensComeBackOutUnchanged) {
+  const std::vector<std::pair<std::string, std::string>> screens = {
+      {"bank.ans", "\x1b[2J\x1b[1;33mBank\x1b[0m\r\n\r\n  `%Deposit`9?\r\n"},
+      {"plan.txt", kLong + "\r\n" + std::string("\x01\x02\0\xfe", 4) + "\r\n\r\n"},
+      {"x.ans", "\r\n"},
+  };
+  Write("lib.dat", kTwo);
+  for (int round = 0; round < 2; ++round)  // the second round replaces each
+    for (const auto& [file, bytes] : screens) {
+      Write(file, round == 0 ? "first\r\n" : bytes);
+      ASSERT_EQ(Run({file, "lib.dat"}), 0) << out;
+    }
+  for (const auto& [file, bytes] : screens) {
+    ASSERT_EQ(Run({file.substr(0, file.find('.')), "lib.dat", "back.out"}), 0);
+    EXPECT_EQ(Read("back.out"), bytes) << file;
+  }
+  ASSERT_EQ(Run({"one", "lib.dat", "back.out"}), 0);
+  EXPECT_EQ(Read("back.out"), "one 1\r\none 2\r\n");
+}
+
+// --- Failures ------------------------------------------------------------
+
+TEST_F(Scrnpack, MissingFilesAreReportedAndNothingIsWritten) {
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  EXPECT_EQ(Run({"nope.ans", "lib.dat"}), 0);
+  EXPECT_EQ(out, kBanner + "  Can't find nope.ans.\n\n");
+  EXPECT_EQ(Run({"bank.ans", "nope.dat"}), 0);
+  EXPECT_EQ(out, kBanner + "  Can't find nope.dat.\n\n");
+  EXPECT_EQ(Run({"bank", "nope.dat", "out.ans"}), 0);
+  EXPECT_EQ(out, kBanner + "  Sorry, could not find nope.dat.\n\n");
+  EXPECT_EQ(Read("lib.dat"), kTwo);
+  EXPECT_FALSE(Exists("temp.dat"));
+  EXPECT_FALSE(Exists("out.ans"));
+  EXPECT_TRUE(keyModes.empty());
+}
+
+// Each case breaks one step; the library stays byte for byte as it was and
+// the exit code is the DOS error.
+struct FailCase {
+  std::string what;
+  std::function<void()> setUp;
+  std::vector<std::string> args;
+  int code;
+  std::string message;  // the lines after the banner
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
+
+class FailTable : public Scrnpack, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailTable, LeavesTheLibraryAsItWas) {
+  const FailCase& c = GetParam();
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  c.setUp();
+  const std::string before = Read("lib.dat");
+  EXPECT_EQ(Run(c.args), c.code);
+  EXPECT_EQ(out, kBanner + c.message);
+  EXPECT_EQ(Read("lib.dat"), before);
+  EXPECT_TRUE(keyModes.empty() || keyModes == (std::vector<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailTable,
+    ::testing::Values(
+        FailCase{"temp_dat_cannot_be_created", [] { std::filesystem::create_directory("temp.dat"); },
+                 {"bank.ans", "lib.dat"}, 5,
+                 "  Creating temp.dat failed: DOS error 5 (File access denied).\n"
+                 "  The library lib.dat is as it was.\n"},
+        FailCase{"a_ctrl_z_with_text_after_it", [] { TempGameDir::WriteFile("lib.dat", "@#A\r\n1\r\n\x1a@#B\r\n2\r\n@#\r\n"); },
+                 {"bank.ans", "lib.dat"}, 13,
+                 "  lib.dat has a Ctrl-Z end mark with more text after it, which the game's readers never reach.  "
+                     "DOS error 13 (invalid data).\n"
+                     "  The library lib.dat is as it was.\n"},
+        FailCase{"the_library_is_the_work_file", [] { TempGameDir::WriteFile("temp.dat", kTwo); }, {"bank.ans", "temp.dat"}, 5,
+                 "  temp.dat is the work file temp.dat itself; rename it first.\n"
+                 "  The library temp.dat is as it was.\n"},
+        FailCase{"the_library_is_a_directory", [] { std::filesystem::create_directory("dir.dat"); },
+                 {"bank.ans", "dir.dat"}, 5, "  Opening dir.dat failed: DOS error 5 (File access denied).\n"},
+        FailCase{"extracting_over_the_library", [] {}, {"one", "lib.dat", "LIB.DAT"}, 5,
+                 "  Cannot extract into LIB.DAT: it is the library itself.  Nothing was changed.\n"},
+        FailCase{"extracting_into_a_missing_directory", [] {}, {"one", "lib.dat", "no/where.ans"}, 3,
+                 "  Writing no/where.ans failed: DOS error 3 (Path not found).\n"}),
+    [](const auto& info) { return info.param.what; });
+
+TEST_F(Scrnpack, AReadOnlyLibraryIsRefusedBeforeThePass) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  chmod("lib.dat", 0444);
+  EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 5);
+  EXPECT_EQ(out, kBanner +
+                     "  Writing lib.dat failed: DOS error 5 (File access denied).\n"
+                     "  The library lib.dat is as it was.\n");
+  EXPECT_EQ(Read("lib.dat"), kTwo);
+}
+
+TEST_F(Scrnpack, ALibraryHeldByAGameIsWaitedForThenLeftAlone) {
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "x\r\n");
+  dos::File game;  // a game node showing a screen from the library
+  ASSERT_EQ(dos::OpenExisting("lib.dat", dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone), game), 0);
+  const int64_t start = machine.MonotonicMs();
+  EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 5);
+  EXPECT_GE(machine.MonotonicMs() - start, 10000);  // the retry window, on the fake clock
+  EXPECT_EQ(out, kBanner + kAdding +
+                     "  Replacing lib.dat failed: DOS error 5 (File access denied).\n"
+                     "  The library lib.dat is as it was; temp.dat holds the new one.\n");
+  EXPECT_EQ(Read("lib.dat"), kTwo);
+  EXPECT_EQ(Read("temp.dat"), kTwo.substr(0, kTwo.size() - 4) + "@#BANK\r\nx\r\n@#\r\n");
+  game = dos::File();
+  EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 0);
+  EXPECT_EQ(Read("lib.dat"), Read("temp.dat"));
+}
+
+TEST_F(Scrnpack, NamesReachTheOutputAsGlyphsNeverAsRawBytes) {
+  Write("lib.dat", kTwo);
+  EXPECT_EQ(Run({"b\xc3\xa4nk\x01.ans", "lib.dat"}), 0);
+  EXPECT_EQ(out, kBanner + "  Can't find b\xc3\xa4nk\xe2\x98\xba.ans.\n\n");  // ä stays ä, 1 is a smiling face
+  EXPECT_EQ(Run({"a\x1b" "x\x1b[2Jb", "lib.dat"}), 0);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_NE(out.find("  Can't find a\xe2\x86\x90" "b."), std::string::npos) << out;  // ESC x: the arrow glyph
+}
+
+TEST(SectionNameOf, TakesTheLastComponentWithoutAShortExtension) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"bank.ans", "BANK"},     {"BANK.ANS", "BANK"},      {"abc", "ABC"},           {"abcd", "ABCD"},
+      {"bank.a", "BANK"},       {"bank.", "BANK"},         {"my.bank", "MY.BANK"},   {".ans", ".ANS"},
+      {"/x/y/p12.ans", "P12"},  {"SCREENS\\bank.ans", "BANK"}, {"a.b.c", "A.B"},     {"d.ir/name", "NAME"},
+  };
+  for (const auto& [arg, name] : cases) EXPECT_EQ(SectionNameOf(arg), name) << arg;
+  EXPECT_EQ(SectionNameOf(std::string(300, 'q')).size(), 253u);
+}
+
+}  // namespace
+}  // namespace vosk
