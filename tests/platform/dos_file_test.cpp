@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,45 @@ TEST(DosSharing, DeleteAndRenameRefuseAFileInUse) {
   EXPECT_EQ(dos::Rename(path, dir / "NODE9.DAT"), 0);
   EXPECT_EQ(dos::Delete(dir / "NODE9.DAT"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "NODE9.DAT"));
+}
+
+// Processes racing to open the same file exclusively: the gate must make the
+// check and the publication one step, so no two ever hold it at once.  Each
+// holder increments a counter in the file without any other protection.
+TEST(DosSharing, ExclusiveOpensNeverOverlapUnderRacingProcesses) {
+  TempDir dir;
+  std::string path = dir / "COUNT.DAT";
+  WriteBytes(path, std::string(4, '\0'));
+  constexpr int kProcs = 3, kRounds = 150;
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kRounds; ++i) {
+        dos::File f;
+        int tries = 0;
+        while (dos::OpenExisting(path, 0x12, f) != 0)
+          if (++tries > 1'000'000) _exit(2);
+        uint32_t n = 0;
+        if (dos::ReadRecord(f, &n, 4) != 0) _exit(3);
+        ++n;
+        if (dos::Seek(f, 0) != 0 || dos::WriteRecord(f, &n, 4) != 0) _exit(4);
+      }
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 4u);
+  uint32_t n = 0;
+  std::memcpy(&n, bytes.data(), 4);
+  EXPECT_EQ(n, uint32_t{kProcs * kRounds});
 }
 
 TEST(DosSharing, SharelockToolHoldsAFileForTheOtherSide) {
