@@ -1,0 +1,120 @@
+#include "data/planet_file.hpp"
+
+#include "console/file_helpers.hpp"
+#include "console/screen_writer.hpp"
+#include "fileio/retry.hpp"
+#include "platform/program_end.hpp"
+
+namespace vosk {
+namespace {
+
+constexpr int kFileNotOpen = 103;
+constexpr size_t kRecordSize = PlanetRecord::kSize;
+
+void Check(int dosError) {
+  if (dosError != dos::kOk) throw RunError{dosError};
+}
+
+void RequireOpen(const dos::File& file) {
+  if (!file.IsOpen()) throw RunError{kFileNotOpen};
+}
+
+void SeekPlanet(dos::File& file, int n) {
+  RequireOpen(file);
+  Check(dos::SeekRecord(file, int64_t{n} - 1, kRecordSize));
+}
+
+}  // namespace
+
+void StopOnPlanetFailure(Console& con, PlanetFailure failure) {
+  switch (failure) {
+    case PlanetFailure::Open:
+      ColorWriteLn(con, "Planets.dat not found!  Re unzip VOSK200.ZIP!  This file is in it.");
+      ColorWriteLn(con, "Halting!");
+      break;
+    case PlanetFailure::Read:
+      ColorWriteLn(con, "An error occurred reading Planet.dat!");
+      ColorWriteLn(con, "Halting!!!");
+      break;
+    case PlanetFailure::WriteForward:
+      ColorWriteLn(con, "An error occurred reading Planets.dat!");
+      ColorWriteLn(con, "Halting!!!");
+      break;
+    case PlanetFailure::TableOpen:
+      ColorWriteLn(con, "PLANETS.DAT not found!");
+      ColorWriteLn(con, "Halting!");
+      break;
+    case PlanetFailure::TableRead:
+      ColorWriteLn(con, "An error occurred reading PLANETS.DAT!");
+      ColorWriteLn(con, "Halting!!!");
+      break;
+  }
+  throw ProgramStop{0};
+}
+
+int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode kind, dos::File& file,
+                   PlanetFailure onError) {
+  const int rc = RetryWhileLocked(game.files, [&] {
+    SetShareMode(game.files, kind);
+    return OpenRecordFile(game.files, path, file);
+  });
+  if (rc != dos::kOk && rc != dos::kAccessDenied) StopOnPlanetFailure(con, onError);
+  return rc;
+}
+
+int CountPlanetRecords(const dos::File& file) {
+  RequireOpen(file);
+  int64_t count = 0;
+  Check(dos::RecordCount(file, kRecordSize, count));
+  return static_cast<int>(count);
+}
+
+void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
+  SeekPlanet(file, n);
+  PlanetRecord::Image image;
+  const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
+  if (rc != dos::kOk) {
+    dos::Close(file);
+    StopOnPlanetFailure(con, onError);
+  }
+  game.currentPlanet.Bytes() = image;
+}
+
+void WritePlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
+  SeekPlanet(file, n);
+  const auto& bytes = game.currentPlanet.Bytes();
+  const int rc = RetryWhileLocked(game.files, [&] { return dos::WriteRecord(file, bytes.data(), bytes.size()); });
+  if (rc != dos::kOk) {
+    dos::Close(file);
+    StopOnPlanetFailure(con, onError);
+  }
+}
+
+void ReadPlanetRecord(Console& con, Game& game, int n) {
+  dos::File file;
+  OpenPlanetFile(con, game, kPlanetsDat, ShareMode::ReadDenyWrite, file, PlanetFailure::Open);
+  game.planetCount = CountPlanetRecords(file);
+  ReadPlanetAt(con, game, file, n, PlanetFailure::Read);
+  Check(dos::Close(file));
+}
+
+void AppendPlanetRecord(Game& game) {
+  const std::string path = game.InDir(kPlanetsDat);
+  dos::File file;
+  int count = 0;
+  if (!FileExists(game.files, path)) {
+    Check(CreateRecordFile(game.files, path, file));
+  } else {
+    SetShareMode(game.files, ShareMode::WriteExclusive);
+    Check(OpenRecordFile(game.files, path, file));
+    count = CountPlanetRecords(file);
+  }
+  game.planetCount = count;
+  Check(dos::SeekRecord(file, count, kRecordSize));
+  const auto& bytes = game.currentPlanet.Bytes();
+  Check(dos::WriteRecord(file, bytes.data(), bytes.size()));
+  ++game.planetCount;
+  Check(dos::Close(file));
+}
+
+}  // namespace vosk
