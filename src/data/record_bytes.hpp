@@ -69,7 +69,7 @@ inline constexpr int kRangeCheckError = 201;
 // first.offset + stride * (n - 1).  The stride defaults to the item size
 // (a packed array); catalogue slots interleave three lists with a wider one.
 template <class E>
-struct ListField {
+struct FieldList {
   E first;
   int count;
   std::size_t stride = FieldSize(first);
@@ -93,10 +93,10 @@ struct FieldKinds {
   using Int32 = Int32Field<R>;
   using String = StringField<R>;
   using Reserved = ReservedBytes<R>;
-  using Int8List = ListField<Int8>;
-  using Int16List = ListField<Int16>;
-  using Int32List = ListField<Int32>;
-  using StringList = ListField<String>;
+  using Int8List = FieldList<Int8>;
+  using Int16List = FieldList<Int16>;
+  using Int32List = FieldList<Int32>;
+  using StringList = FieldList<String>;
 };
 
 // ---- Layout checks ---------------------------------------------------------
@@ -113,7 +113,7 @@ constexpr ByteSpan SpanOf(F f) {
   return {f.offset, FieldSize(f)};
 }
 template <class E>
-constexpr ByteSpan SpanOf(ListField<E> f) {
+constexpr ByteSpan SpanOf(FieldList<E> f) {
   return {f.first.offset, f.stride * static_cast<std::size_t>(f.count - 1) + FieldSize(f.first)};
 }
 
@@ -177,11 +177,11 @@ class RecordImage {
 
   // Item n of a list, n from 1.
   template <class E>
-  auto Get(ListField<E> f, int n) const {
+  auto Get(FieldList<E> f, int n) const {
     return Get(f.Item(n));
   }
   template <class E, class V>
-  void Set(ListField<E> f, int n, const V& v) {
+  void Set(FieldList<E> f, int n, const V& v) {
     Set(f.Item(n), v);
   }
 
