@@ -1,19 +1,103 @@
+// Start-up, game creation, the game reset and the save on leaving.
+#include <chrono>
+#include <string>
+
 #include "config/editors.hpp"
 #include "console/chooser.hpp"
+#include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
+#include "console/text_helpers.hpp"
+#include "data/game_settings_file.hpp"
+#include "data/ship_file.hpp"
 
 namespace vosk {
 
+void CreateStartingFiles(App& app) {
+  static constexpr struct {
+    const char* dat;
+    const char* org;
+    const char* notice;
+  } kPairs[] = {
+      {"ENEMIES.DAT", "ENEMIES.ORG", "  `9[`!Creating new ENEMIES.DAT file from ENEMIES.ORG`9]"},
+      {"PLANETS.DAT", "PLANETS.ORG", "  `9[`!Creating new PLANETS.DAT file from PLANETS.ORG`9]"},
+  };
+  for (const auto& pair : kPairs) {
+    if (FileExists(app.game.files, pair.dat)) continue;
+    ColorWriteLn(app.con, pair.notice);
+    CopyFileBytes(app.game.files, pair.org, pair.dat);  // a missing template is not reported
+    WaitCentis(app.con.machine, 30);
+  }
+}
+
+void LoadOrCreateGameSettings(App& app) {
+  Console& con = app.con;
+  Game& game = app.game;
+  if (FileExists(game.files, kGameDat)) {
+    ReadGameSettings(game);
+    return;
+  }
+  ColorWriteLn(con, "`c  `%** CREATING THE GAME.DAT FILE **");
+  ColorWriteLn(con, "");
+  WaitCentis(con.machine, 40);
+  game.settings.Set(game::Reserved32, 0);
+  game.settings.Set(game::BbsName, "");
+  game.settings.Set(game::SysopName, "");
+  SetGameDefaults(game.settings);
+  SaveGameSettings(game);
+  ColorWriteLn(con, "  `9Done.  You can now play locally by typing START from dos, for");
+  ColorWriteLn(con, "  BBS setup check the (`!S`9)etup nodes option in this program, then have");
+  ColorWriteLn(con, "  your BBS \"`%CALL START <NODE NUM>`9\" to run that configuration!");
+  ColorWriteLn(con, "");
+  ColorWriteLn(con, "  `!EXAMPLE:  `%CALL START 1  (runs the node 1 configuration)`\\");
+  PauseMore(con);
+}
+
 void StartUp(App& app) {
   Console& con = app.con;
+  Game& game = app.game;
+  game.random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   ResetAnsiState(con);
+  CreateStartingFiles(app);
+  if (game.programDir.empty()) game.programDir = CurrentGameDir();
+  LoadOrCreateGameSettings(app);
+  if (ApplySettingsRevision(game.settings)) SaveGameSettings(game);
+  MakeDefaultShipDatabase(con, game);
   PointScreenMemory(con);
   ResetAnsiState(con);
   con.screen.SetTextBackground(0);
+  app.nodesReady = FileExists(game.files, game.InDir("NODE1.DAT"));
+  app.timeDatValue = ReadTimeDat(game);
   ChooseHotkey(con, "", 0, 0, 1);
 }
 
-void ResetGame(App&) {}
-void SaveSettingsOnLeaving(App&) {}
+void ResetGame(App& app) {
+  Console& con = app.con;
+  Game& game = app.game;
+  ColorWriteLn(con, "`c  `%Resetting VOSK");
+  ColorWriteLn(con, "`1-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
+  ColorWriteLn(con, "  `9This option will COMPLETELY restart the game by deleting");
+  ColorWriteLn(con, "  the TRADER.DAT file, PLANETS.DAT, ENEMIES.DAT and CARTEL.DAT.");
+  ColorWriteLn(con, "");
+  CursorNormal(con);
+  ColorWrite(con, "  `9Do it? [`!N`9] : `%");
+  const uint8_t key = UpCaseKey(ReadKey(con));
+  ColorWriteLn(con, std::string(1, static_cast<char>(key)));
+  if (key != 'Y') return;
+  ColorWriteLn(con, "");
+  ColorWriteLn(con, "");
+  con.screen.SetTextColor(15);
+  ColorWriteLn(con, "  **STANDBY, NOW RESETTING GAME**");
+  for (const char* name : {"TRADER.DAT", "CARTEL.DAT", "PLANETS.DAT", "ENEMIES.DAT", "LOGNOW.TXT", "LOGOLD.TXT",
+                           "TIME.DAT"})
+    DeleteIfExists(game.files, name);
+  con.screen.SetTextColor(2);
+  ColorWriteLn(con, "");
+  SetGameDefaults(game.settings);  // in memory; GAME.DAT is saved on leaving the menu
+  CreateStartingFiles(app);
+  ColorWriteLn(con, "`r1`%  All finished!  `r0");
+  PauseMore(con);
+}
+
+void SaveSettingsOnLeaving(App& app) { SaveGameSettings(app.game); }
 
 }  // namespace vosk

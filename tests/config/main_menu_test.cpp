@@ -2,6 +2,7 @@
 
 #include "config/app.hpp"
 #include "console/chooser.hpp"
+#include "data/game_settings.hpp"
 #include "support/console_fixture.hpp"
 #include "support/game_dir.hpp"
 
@@ -10,9 +11,21 @@ namespace {
 
 using namespace vosk::testing;
 
+// A game directory whose start-up has nothing to create or say.
+struct QuietGameDir : TempGameDir {
+  QuietGameDir() {
+    GameSettings s;
+    SetGameDefaults(s);
+    WriteFile(Path() / "GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
+    WriteFile(Path() / "SHIP.DAT", std::string(146, '\0'));
+    WriteFile(Path() / "PLANETS.DAT", "");
+    WriteFile(Path() / "ENEMIES.DAT", "");
+  }
+};
+
 class MainMenuTest : public ConsoleTest {
  protected:
-  TempGameDir dir;
+  QuietGameDir dir;
   App app{con, dir.Dir()};
   int MarkRow() const {
     for (int y = 5; y <= 14; ++y)
@@ -44,7 +57,7 @@ TEST_F(MainMenuTest, DrawsTitleAndItems) {
 }
 
 TEST_F(MainMenuTest, NodesReadyDropsTheTail) {
-  app.nodesReady = true;
+  TempGameDir::WriteFile(dir.Path() / "NODE1.DAT", "");
   machine.onRead = [&] { EXPECT_EQ(Row(6), "  (S)etup Nodes With BBS"); };
   machine.Type("q");
   EXPECT_EQ(RunVoskset(app), 0);

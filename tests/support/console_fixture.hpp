@@ -11,9 +11,18 @@
 namespace vosk::testing {
 
 struct ConsoleWorld {
+  ConsoleWorld() {
+    // Everything written, as plain text: bytes that reach the screen, with
+    // LF as a line break and CR dropped.
+    screen.echo = [this](uint8_t ch, uint8_t) {
+      if (ch == 13) return;
+      transcript.push_back(static_cast<char>(ch));
+    };
+  }
   TextScreen screen;
   FakeMachine machine;
   Console con{screen, machine};
+  std::string transcript;
 
   std::string Row(int y) const { return screen.RowTrimmed(y); }
   uint8_t AttrAt(int x, int y) const { return screen.At(x, y).attr; }
@@ -22,5 +31,10 @@ struct ConsoleWorld {
 };
 
 class ConsoleTest : public ::testing::Test, public ConsoleWorld {};
+
+// True when `text` appears in the transcript.
+inline bool Wrote(const ConsoleWorld& w, std::string_view text) {
+  return w.transcript.find(text) != std::string::npos;
+}
 
 }  // namespace vosk::testing

@@ -1,0 +1,65 @@
+#include "data/game_settings_file.hpp"
+
+#include <string>
+
+#include "console/file_helpers.hpp"
+#include "fileio/replace_file.hpp"
+#include "fileio/shared_text.hpp"
+#include "platform/dos_file.hpp"
+#include "platform/program_end.hpp"
+
+namespace vosk {
+namespace {
+
+constexpr int kInvalidNumericFormat = 106;
+
+void Check(int dosError) {
+  if (dosError != dos::kOk) throw RunError{dosError};
+}
+
+}  // namespace
+
+void ReadGameSettings(Game& game) {
+  SetShareMode(game.files, ShareMode::ReadDenyNone);
+  dos::File f;
+  Check(OpenRecordFile(game.files, game.InDir(kGameDat), f));
+  GameSettings::Image image;
+  Check(dos::ReadRecord(f, image.data(), image.size()));
+  game.settings.Bytes() = image;
+}
+
+void SaveGameSettings(Game& game) {
+  SetShareMode(game.files, ShareMode::WriteExclusive);
+  const auto& bytes = game.settings.Bytes();
+  Check(ReplaceFile(game.InDir(kGameDat),
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+int32_t ReadTimeDat(Game& game) {
+  if (!FileExists(game.files, kTimeDat)) return 0;
+  SharedText t;
+  AssignShared(t, kTimeDat);
+  Check(OpenRead(game.files, t));
+  const std::string line = ReadLine(t);
+  Close(game.files, t);
+
+  // Read like a number read from a text file: blanks, an optional sign,
+  // digits, then a blank or the line's end.
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i == line.size()) return 0;
+  bool negative = false;
+  if (line[i] == '-' || line[i] == '+') negative = line[i++] == '-';
+  int64_t v = 0;
+  size_t digits = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+    v = v * 10 + (line[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) throw RunError{kInvalidNumericFormat};
+  }
+  if (digits == 0 || (i < line.size() && line[i] != ' ' && line[i] != '\t')) throw RunError{kInvalidNumericFormat};
+  if (negative) v = -v;
+  if (v > INT32_MAX) throw RunError{kInvalidNumericFormat};
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace vosk

@@ -1,0 +1,80 @@
+#include "data/ship_file.hpp"
+
+#include "console/error_log.hpp"
+#include "console/file_helpers.hpp"
+#include "console/screen_writer.hpp"
+#include "platform/dos_file.hpp"
+#include "platform/program_end.hpp"
+
+namespace vosk {
+namespace {
+
+void Check(int dosError) {
+  if (dosError != dos::kOk) throw RunError{dosError};
+}
+
+// Repeats one step until it succeeds or the timed retry gives up.
+template <class Step>
+void Retried(Console& con, Game& game, Step step) {
+  IoRetryCheck(con, game.files, 0, 0, "");
+  while (!IoRetryCheck(con, game.files, 300, step(), kShipDat)) {
+  }
+}
+
+}  // namespace
+
+void CountShipRecords(Game& game) {
+  dos::File f;
+  Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  int64_t count = 0;
+  Check(dos::RecordCount(f, ShipRecord::kSize, count));
+  game.shipCount = static_cast<int32_t>(count);
+  Check(dos::Close(f));
+}
+
+void ReadShipRecord(Console& con, Game& game, int n) {
+  SetShareMode(game.files, ShareMode::ReadDenyWrite);
+  dos::File f;
+  ShipRecord::Image image;
+  Retried(con, game, [&] { return OpenRecordFile(game.files, game.InDir(kShipDat), f); });
+  // Ship 0 or a negative number is a read past the records, as a ship past
+  // the last one is.
+  Retried(con, game, [&] { return n < 1 ? dos::kReadFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize); });
+  Retried(con, game, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
+  dos::Close(f);
+  game.currentShip.Bytes() = image;
+}
+
+void WriteShipRecord(Game& game, int n) {
+  SetShareMode(game.files, ShareMode::WriteDenyNone);
+  dos::File f;
+  Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  Check(n < 1 ? dos::kSeekFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize));
+  Check(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
+  Check(dos::Close(f));
+}
+
+void AppendShipRecord(Game& game) {
+  dos::File f;
+  int64_t index = 0;
+  if (!FileExists(game.files, game.InDir(kShipDat))) {
+    Check(CreateRecordFile(game.files, game.InDir(kShipDat), f));
+  } else {
+    SetShareMode(game.files, ShareMode::WriteExclusive);
+    Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+    Check(dos::RecordCount(f, ShipRecord::kSize, index));
+  }
+  Check(dos::SeekRecord(f, index, ShipRecord::kSize));
+  Check(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
+  ++game.shipCount;
+  Check(dos::Close(f));
+}
+
+void MakeDefaultShipDatabase(Console& con, Game& game) {
+  if (FileExists(game.files, "ship.dat")) return;
+  ColorWriteLn(con, "ship dat does not exist!");
+  SetDefaultShipModel(game.currentShip);
+  AppendShipRecord(game);
+}
+
+}  // namespace vosk

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "config/app.hpp"
+#include "config/editors.hpp"
+#include "console/file_helpers.hpp"
+#include "data/game_settings.hpp"
+#include "data/ship_record.hpp"
+#include "support/console_fixture.hpp"
+#include "support/game_dir.hpp"
+
+namespace vosk {
+namespace {
+
+using namespace vosk::testing;
+
+const std::string kEnemiesOrg(1309 * 2, '\x05');
+const std::string kPlanetsOrg(2269 * 3, '\x07');
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  TempGameDir dir;
+
+  // Runs the whole program once with the given keys; returns its exit code.
+  int Run(const std::string& keys, ConsoleWorld& w) {
+    App app(w.con, dir.Dir());
+    w.machine.Type(keys);
+    return RunVoskset(app);
+  }
+  int Run(const std::string& keys) {
+    last_ = std::make_unique<ConsoleWorld>();
+    return Run(keys, *last_);
+  }
+  const ConsoleWorld& Last() const { return *last_; }
+  std::string File(const char* name) const { return TempGameDir::ReadFile(dir.Path() / name); }
+  void Put(const char* name, std::string_view bytes) { TempGameDir::WriteFile(dir.Path() / name, bytes); }
+  bool Has(const char* name) const { return TempGameDir::Exists(dir.Path() / name); }
+
+  static std::string DefaultSettingsBytes() {
+    GameSettings s;
+    SetGameDefaults(s);
+    return std::string(s.Bytes().begin(), s.Bytes().end());
+  }
+
+  std::unique_ptr<ConsoleWorld> last_;
+};
+
+TEST_F(StartUpTest, FirstRunCreatesTheGameThenASecondRunIsQuiet) {
+  Put("ENEMIES.ORG", kEnemiesOrg);
+  Put("PLANETS.ORG", kPlanetsOrg);
+  ASSERT_EQ(Run(" Q"), 0);  // a key for the MORE pause, then Quit
+  const std::string& t = Last().transcript;
+  const auto at = [&](std::string_view s) { return t.find(s); };
+  ASSERT_NE(at("[Creating new ENEMIES.DAT file from ENEMIES.ORG]"), std::string::npos);
+  ASSERT_NE(at("[Creating new PLANETS.DAT file from PLANETS.ORG]"), std::string::npos);
+  ASSERT_NE(at("** CREATING THE GAME.DAT FILE **"), std::string::npos);
+  EXPECT_LT(at("ENEMIES.DAT file"), at("PLANETS.DAT file"));
+  EXPECT_LT(at("PLANETS.DAT file"), at("CREATING THE GAME.DAT"));
+  EXPECT_TRUE(Wrote(Last(), "  your BBS \"CALL START <NODE NUM>\" to run that configuration!\n"));
+  EXPECT_TRUE(Wrote(Last(), "  EXAMPLE:  CALL START 1  (runs the node 1 configuration)\n\n"));
+  EXPECT_TRUE(Wrote(Last(), "ship dat does not exist!\n"));
+  EXPECT_TRUE(Wrote(Last(), "(S)etup Nodes With BBS <= DO THIS FIRST!"));
+
+  EXPECT_EQ(File("ENEMIES.DAT"), kEnemiesOrg);
+  EXPECT_EQ(File("PLANETS.DAT"), kPlanetsOrg);
+  EXPECT_EQ(File("GAME.DAT"), DefaultSettingsBytes());
+  ShipRecord scow;
+  SetDefaultShipModel(scow);
+  EXPECT_EQ(File("SHIP.DAT"), std::string(scow.Bytes().begin(), scow.Bytes().end()));
+
+  ASSERT_EQ(Run("Q"), 0);
+  for (const char* quiet : {"Creating new", "CREATING THE GAME.DAT", "ship dat does not exist!"})
+    EXPECT_FALSE(Wrote(Last(), quiet)) << quiet;
+  EXPECT_EQ(File("SHIP.DAT").size(), 146u);
+}
+
+TEST_F(StartUpTest, OnlyTheMissingTemplateCopyIsAnnounced) {
+  Put("ENEMIES.DAT", "x");
+  Put("PLANETS.ORG", kPlanetsOrg);
+  ASSERT_EQ(Run(" Q"), 0);
+  EXPECT_FALSE(Wrote(Last(), "ENEMIES.DAT file from"));
+  EXPECT_TRUE(Wrote(Last(), "[Creating new PLANETS.DAT file from PLANETS.ORG]"));
+  EXPECT_EQ(File("ENEMIES.DAT"), "x");
+}
+
+TEST_F(StartUpTest, RevisionZeroIsUpgradedAndSavedAtOnce) {
+  GameSettings s;
+  SetGameDefaults(s);
+  s.Set(game::SettingsRevision, 0);
+  s.Set(game::PlanetFightOdds, 80);
+  Put("GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
+  // The program ends on a key the scripted keyboard does not have: GAME.DAT
+  // must already hold the upgrade.
+  ConsoleWorld w;
+  EXPECT_THROW(Run("", w), KeysRanDry);
+  GameSettings onDisk(GameSettings::Image{});
+  const std::string bytes = File("GAME.DAT");
+  ASSERT_EQ(bytes.size(), 2020u);
+  std::copy(bytes.begin(), bytes.end(), onDisk.Bytes().begin());
+  EXPECT_EQ(onDisk.Get(game::PlanetFightOdds), 55);
+  EXPECT_EQ(onDisk.Get(game::SettingsRevision), 1);
+
+  s.Set(game::SettingsRevision, 1);
+  Put("GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
+  ASSERT_EQ(Run("Q"), 0);
+  EXPECT_EQ(File("GAME.DAT"), std::string(s.Bytes().begin(), s.Bytes().end()));  // odds 80 kept
+}
+
+TEST_F(StartUpTest, NodeFileAndDayCounterAreNoticed) {
+  Put("node1.dat", "x\r\n");
+  Put("TIME.DAT", "  42  \r\n7\r\n");
+  ConsoleWorld w;
+  App app(w.con, dir.Dir());
+  w.machine.Type(" Q");  // the MORE pause after GAME.DAT is made, then Quit
+  ASSERT_EQ(RunVoskset(app), 0);
+  EXPECT_TRUE(app.nodesReady);
+  EXPECT_EQ(app.timeDatValue, 42);
+  EXPECT_FALSE(Wrote(w, "DO THIS FIRST"));
+}
+
+TEST_F(StartUpTest, BadFilesEndTheRunAndAreLeftAsTheyWere) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"TIME.DAT", "soon\r\n", 106, "ERROR : 106 Invalid numeric format"},
+      {"TIME.DAT", "99999999999\r\n", 106, "ERROR : 106 Invalid numeric format"},
+      {"GAME.DAT", std::string(2019, '\x01'), 100, "ERROR : 100 Disk read error"},
+  };
+  for (const Case& c : cases) {
+    TempGameDir fresh;
+    Put("SHIP.DAT", std::string(146, '\0'));
+    TempGameDir::WriteFile(fresh.Path() / c.file, c.bytes);
+    ConsoleWorld w;
+    App app(w.con, fresh.Dir());
+    w.machine.Type("Q");
+    EXPECT_EQ(RunVoskset(app), c.code) << c.file;
+    EXPECT_TRUE(Wrote(w, "  ** ABNORMAL EXIT **\n\n")) << c.file;
+    EXPECT_TRUE(Wrote(w, c.text)) << c.file;
+    EXPECT_EQ(TempGameDir::ReadFile(fresh.Path() / c.file), c.bytes) << c.file;
+  }
+}
+
+TEST_F(StartUpTest, EscapeSavesLikeQ) {
+  ASSERT_EQ(Run(" Q"), 0);
+  GameSettings s;
+  SetGameDefaults(s);
+  s.Set(game::BbsName, "Changed In Memory");
+  ConsoleWorld w;
+  App app(w.con, dir.Dir());
+  w.machine.Type(kEsc);
+  app.game.settings = s;  // as an editor would leave it; start-up reloads, so change it after
+  w.machine.onRead = [&] { app.game.settings.Set(game::BbsName, "Changed In Memory"); };
+  ASSERT_EQ(RunVoskset(app), 0);
+  EXPECT_EQ(File("GAME.DAT"), std::string(s.Bytes().begin(), s.Bytes().end()));
+  EXPECT_TRUE(Wrote(w, "  Saving changes.  Thanks for using this product.\n"));
+}
+
+class ResetTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    Put("ENEMIES.ORG", kEnemiesOrg);
+    Put("PLANETS.ORG", kPlanetsOrg);
+    ASSERT_EQ(Run(" Q"), 0);
+    // A game in progress, with names the reset must keep.
+    GameSettings s;
+    SetGameDefaults(s);
+    s.Set(game::BbsName, "The Board");
+    s.Set(game::SysopName, "Sam Sysop");
+    s.Set(game::Reserved32, 77);
+    s.Set(game::StartMoney, 123);
+    Put("GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
+    for (const char* f : {"TRADER.DAT", "CARTEL.DAT", "LOGNOW.TXT", "LOGOLD.TXT", "TIME.DAT", "NODE1.DAT"})
+      Put(f, "7\r\n");
+    Put("PLANETS.DAT", "changed");
+    Put("ENEMIES.DAT", "changed");
+  }
+};
+
+TEST_F(ResetTest, AnythingButYLeavesEveryFile) {
+  for (const std::string& answer : {std::string("N"), std::string("\r"), kEsc, std::string("x")}) {
+    ASSERT_EQ(Run("R" + answer + "Q"), 0);
+    EXPECT_TRUE(Wrote(Last(), "  Do it? [N] : ")) << answer;
+    for (const char* f : {"TRADER.DAT", "CARTEL.DAT", "LOGNOW.TXT", "LOGOLD.TXT", "TIME.DAT"})
+      EXPECT_TRUE(Has(f)) << f;
+    EXPECT_EQ(File("PLANETS.DAT"), "changed");
+    GameSettings s(GameSettings::Image{});
+    std::string bytes = File("GAME.DAT");
+    std::copy(bytes.begin(), bytes.end(), s.Bytes().begin());
+    EXPECT_EQ(s.Get(game::StartMoney), 123);
+  }
+}
+
+TEST_F(ResetTest, LowerCaseYResetsAndLeavingSavesDefaultsWithTheNames) {
+  ASSERT_EQ(Run("Ry Q"), 0);  // y, a key for the MORE pause, Quit
+  EXPECT_TRUE(Wrote(Last(), "  Do it? [N] : Y\n"));
+  EXPECT_TRUE(Wrote(Last(), "  **STANDBY, NOW RESETTING GAME**"));
+  EXPECT_TRUE(Wrote(Last(), "  All finished!  "));
+  for (const char* f : {"TRADER.DAT", "CARTEL.DAT", "LOGNOW.TXT", "LOGOLD.TXT", "TIME.DAT"})
+    EXPECT_FALSE(Has(f)) << f;
+  EXPECT_EQ(File("PLANETS.DAT"), kPlanetsOrg);
+  EXPECT_EQ(File("ENEMIES.DAT"), kEnemiesOrg);
+  EXPECT_TRUE(Has("NODE1.DAT"));
+  EXPECT_TRUE(Has("PLANETS.ORG"));
+  GameSettings expected;
+  SetGameDefaults(expected);
+  expected.Set(game::BbsName, "The Board");
+  expected.Set(game::SysopName, "Sam Sysop");
+  expected.Set(game::Reserved32, 77);
+  EXPECT_EQ(File("GAME.DAT"), std::string(expected.Bytes().begin(), expected.Bytes().end()));
+}
+
+TEST(ProgramDir, FromTheProgramsFullPath) {
+  EXPECT_EQ(ProgramDirOf("C:\\GAME\\VOSKSET.EXE", "VOSKSET.EXE"), "C:\\GAME\\");
+  EXPECT_EQ(ProgramDirOf("", "VOSKSET.EXE"), "\\");
+}
+
+}  // namespace
+}  // namespace vosk
