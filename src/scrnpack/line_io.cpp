@@ -33,8 +33,11 @@ void LineReader::Next(std::string& line) {
     const char* const base = buf_.data();
     const char* p = base + pos_;
     const char* const e = base + end_;
-    const char* q = p;
-    while (q < e && *q != '\r' && *q != '\n' && *q != kCtrlZ) ++q;
+    // The first CR, LF or Ctrl-Z: each search looks only as far as the one
+    // before it found something.
+    const char* q = e;
+    for (char stop : {'\n', '\r', kCtrlZ})
+      if (const void* hit = std::memchr(p, stop, static_cast<size_t>(q - p))) q = static_cast<const char*>(hit);
     line.append(p, q);
     pos_ = static_cast<size_t>(q - base);
     if (q == e) continue;  // the line goes on in the next block

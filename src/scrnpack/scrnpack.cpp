@@ -409,6 +409,17 @@ class Program {
         for (int tries = 0; tries < kSourceOpenTries; ++tries)
           if ((r = dos::OpenExisting(source, dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite), in)) == dos::kOk)
             break;
+        // The kernel copies the bytes itself where it can; the block loop
+        // takes over where it cannot (other file systems, old kernels).
+        while (r == dos::kOk) {
+          const ssize_t n = copy_file_range(in.Descriptor(), nullptr, out.Descriptor(), nullptr, size_t{1} << 30, 0);
+          if (n > 0) continue;
+          if (n == 0) return dos::kOk;
+          if (errno == EINTR) continue;
+          if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return dos::kWriteFault;
+          if (errno == EIO) return dos::kReadFault;
+          break;  // not supported here: copy by blocks from where it stopped
+        }
         std::vector<char> block(scrnpack::kIoBlock);
         while (r == dos::kOk) {
           size_t got = 0;
