@@ -182,5 +182,25 @@ TEST_F(GameOptionsTest, RankingPathsAreTextFieldsOf35Characters) {
   EXPECT_EQ(screen.RowText(17).substr(32, 35), std::string(34, 'x') + " ");
 }
 
+TEST_F(GameOptionsTest, ChangesReachGameDatWhenTheMainMenuIsLeft) {
+  GameSettings start = app.game.settings;
+  start.Set(SettingsRevision, 2);
+  const auto& image = start.Bytes();
+  TempGameDir::WriteFile(dir.Path() / "GAME.DAT", std::string(image.begin(), image.end()));
+  machine.Type("G" "C42\r" "H5000\r" "MX.ANS\r" "Q" "Q");
+  EXPECT_EQ(RunVoskset(app), 0);
+  EXPECT_EQ(machine.KeysLeft(), 0u);
+  const std::string bytes = TempGameDir::ReadFile(dir.Path() / "GAME.DAT");
+  ASSERT_EQ(bytes.size(), GameSettings::kSize);
+  GameSettings saved;
+  std::copy(bytes.begin(), bytes.end(), saved.Bytes().begin());
+  EXPECT_EQ(saved, app.game.settings);
+  GameSettings expected = start;
+  expected.Set(PlanetFightOdds, 42);
+  expected.Set(MaxAnticloakLevel, 1000);
+  expected.Set(AnsiRankingPath, "X.ANS");
+  EXPECT_EQ(saved, expected);  // nothing else changed, the game's bytes included
+}
+
 }  // namespace
 }  // namespace vosk
