@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "config/app.hpp"
+#include "console/file_helpers.hpp"
 #include "platform/tty_machine.hpp"
 
 int main(int argc, char**) {
@@ -17,7 +18,7 @@ int main(int argc, char**) {
     return 1;
   }
   vosk::Console con(screen, *machine);
-  vosk::App app(con);
+  vosk::App app(con, vosk::CurrentGameDir());
   const int code = vosk::RunVoskset(app);
   machine->Present();
   machine->Restore();

@@ -1,0 +1,83 @@
+#include "console/error_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/exit_handler.hpp"
+#include "console/screen_writer.hpp"
+#include "platform/program_end.hpp"
+#include "support/console_fixture.hpp"
+#include "support/game_dir.hpp"
+
+namespace vosk {
+namespace {
+
+using namespace vosk::testing;
+
+class IoRetryTest : public ConsoleTest {
+ protected:
+  TempGameDir dir;
+  FileState fs{machine};
+};
+
+TEST_F(IoRetryTest, AConflictThatClearsLeavesNoTrace) {
+  IoRetryCheck(con, fs, 0, 0, "");
+  int tries = 0;
+  while (!IoRetryCheck(con, fs, 300, ++tries < 50 ? 5 : 0, "TRADER.DAT")) {
+  }
+  EXPECT_EQ(tries, 50);
+  EXPECT_EQ(transcript, "");
+  EXPECT_FALSE(TempGameDir::Exists(dir.Path() / "ERROR.LOG"));
+}
+
+TEST_F(IoRetryTest, ALastingFailureIsShownLoggedAndEndsQuietly) {
+  machine.wallStart = {15, 7, 0, 0, 2026, 6, 21};
+  TempGameDir::WriteFile(dir.Path() / "ERROR.LOG", "earlier line\r\n");
+  ColorWrite(con, "half a line");
+  IoRetryCheck(con, fs, 0, 0, "");
+  const int64_t start = machine.MonotonicMs();
+  int code = -1;
+  try {
+    while (!IoRetryCheck(con, fs, 300, 5, "TRADER.DAT")) {
+    }
+  } catch (const ProgramStop& stop) {
+    code = stop.code;
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_GT(machine.MonotonicMs() - start, 3000);
+  EXPECT_LT(machine.MonotonicMs() - start, 3100);
+  EXPECT_EQ(transcript, "half a line\n  ERROR 5 with file TRADER.DAT File access denied\n");
+  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "ERROR.LOG"),
+            "earlier line\r\n3:07 PM ON 06-21    ERROR 5 with file TRADER.DAT File access denied\r\n");
+}
+
+TEST_F(IoRetryTest, LogIsCreatedWhenMissing) {
+  IoRetryCheck(con, fs, 0, 0, "");
+  machine.Advance(5000);
+  EXPECT_THROW(IoRetryCheck(con, fs, 300, 100, "SHIP.DAT"), ProgramStop);
+  EXPECT_NE(TempGameDir::ReadFile(dir.Path() / "ERROR.LOG").find("    ERROR 100 with file SHIP.DAT Disk read error\r\n"),
+            std::string::npos);
+}
+
+TEST(RunErrorTextTable, TextsAndUnknowns) {
+  EXPECT_EQ(RunErrorText(5), "File access denied");
+  EXPECT_EQ(RunErrorText(163), "Strange Ass Error?! (unknown)");
+  EXPECT_EQ(RunErrorText(203), "Heap overflow error");
+  EXPECT_EQ(RunErrorText(255), "Control Break Exit");
+  for (int unknown : {0, 7, 153, 155, 217, 254, 256})
+    EXPECT_EQ(RunErrorText(unknown), "Unknown Error") << unknown;
+}
+
+TEST(ExitHandlerReport, OnlyForANonZeroCode) {
+  ConsoleWorld w;
+  w.screen.SetAttr(0x1E);
+  w.con.startAttr = 0x07;
+  ExitHandler(w.con, 0);
+  EXPECT_EQ(w.transcript, "");
+  EXPECT_EQ(w.screen.Attr(), 0x07);
+  ExitHandler(w.con, 203);
+  EXPECT_EQ(w.transcript, "  ** ABNORMAL EXIT **\n\n  ERROR : 203 Heap overflow error\n\n");
+  EXPECT_EQ(w.screen.Shape(), CursorShape::Underline);
+}
+
+}  // namespace
+}  // namespace vosk
