@@ -63,8 +63,13 @@ TEST(VosksetInTmux, MenuMarkWrapsAndQuitLeavesASaneTerminal) {
   const std::string screen = t.ScreenText();
   EXPECT_NE(screen.find("  Saving changes.  Thanks for using this product."), std::string::npos) << screen;
   const std::string stty = Slurp(dir.Path() / "stty.txt");
-  for (const char* mode : {" icanon", " echo ", " isig", " icrnl", " opost"})
-    EXPECT_NE(stty.find(mode), std::string::npos) << mode << " not restored:\n" << stty;
+  // stty -a lists each mode after a blank or at the start of a line, with a
+  // "-" in front when it is off.
+  std::string words = " " + stty;
+  for (char& c : words)
+    if (c == '\n') c = ' ';
+  for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl ", " opost "})
+    EXPECT_NE(words.find(mode), std::string::npos) << mode << " not restored:\n" << stty;
 }
 
 TEST(VosksetInTmux, FirstRunFromTemplatesThenAQuietSecondRun) {
