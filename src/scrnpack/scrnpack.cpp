@@ -282,8 +282,10 @@ class Program {
   // The add-or-replace pass: the new library goes to the work file, then
   // over the library.
   void AddScreen(const std::string& screenFile, const std::string& library) {
-    std::string name = SectionNameOf(screenFile);
+    const std::string name = SectionNameOf(screenFile);
     const std::string header = std::string(kHeaderMark) + name;
+    if (name.empty())  // "@#" alone would be an end marker, not a header
+      throw Refusal{13, "  `9`!" + Shown(screenFile) + "`9 gives no section name.  DOS error 13 (invalid data)."};
 
     for (const std::string* input : {&library, &screenFile})
       if (SameFile(kWorkFile, *input))

@@ -348,6 +348,33 @@ TEST_F(Scrnpack, NamesReachTheOutputAsGlyphsNeverAsRawBytes) {
   EXPECT_NE(out.find("  Can't find a\xe2\x86\x90" "b."), std::string::npos) << out;  // ESC x: the arrow glyph
 }
 
+TEST_F(Scrnpack, ColourModeSendsSgrAndResetsAtTheEnd) {
+  ScrnpackIo io(machine);
+  io.out = [this](std::string_view s) { out += s; };
+  io.color = true;
+  out.clear();
+  EXPECT_EQ(RunScrnpack({"nope.ans", "lib.dat"}, io), 0);
+  EXPECT_TRUE(out.ends_with("\x1b[0;97m  \x1b[0;94mCan't find \x1b[0;96mnope.ans\x1b[0;94m.\n\n\x1b[0m")) << out;
+}
+
+// The program itself: plain text into a pipe, the exit code of a failure.
+TEST_F(Scrnpack, TheProgramWritesPlainTextIntoAPipe) {
+  const std::string bin = VOSK_BINARY_DIR "/scrnpack";
+  if (access(bin.c_str(), X_OK) != 0) GTEST_SKIP() << "scrnpack is not built";
+  Write("lib.dat", "@#A\r\n1\r\n\x1a@#B\r\n@#\r\n");
+  Write("bank.ans", "x\r\n");
+  FILE* p = popen(("unset NO_COLOR; '" + bin + "' bank.ans lib.dat 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 13);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_TRUE(text.starts_with(kBanner)) << text;
+  EXPECT_TRUE(text.ends_with("  The library lib.dat is as it was.\n")) << text;
+}
+
 TEST(SectionNameOf, TakesTheLastComponentWithoutAShortExtension) {
   const std::pair<std::string, std::string> cases[] = {
       {"bank.ans", "BANK"},     {"BANK.ANS", "BANK"},      {"abc", "ABC"},           {"abcd", "ABCD"},
