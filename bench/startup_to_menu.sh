@@ -22,7 +22,6 @@ until shows 'uit & Save'; do sleep 0.01; done
 tmux -L vosk-bench send-keys q
 sleep 0.2
 tmux -L vosk-bench kill-server 2>/dev/null || true
-: > ENEMIES.DAT; : > PLANETS.DAT  # nothing to copy from templates
 times=()
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
