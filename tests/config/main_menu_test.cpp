@@ -100,5 +100,11 @@ TEST_F(MainMenuTest, MarkReturnsToTheLineOfTheEditorJustUsed) {
   EXPECT_EQ(rows[3], 9);
 }
 
+TEST_F(MainMenuTest, RunningOutOfMemoryIsRunTimeError203) {
+  machine.onRead = [] { throw std::bad_alloc(); };
+  EXPECT_EQ(RunVoskset(app), 203);
+  EXPECT_TRUE(Wrote(*this, "  ** ABNORMAL EXIT **\n\n  ERROR : 203 Heap overflow error\n\n"));
+}
+
 }  // namespace
 }  // namespace vosk

@@ -102,6 +102,19 @@ TEST(VosksetInTmux, FirstRunFromTemplatesThenAQuietSecondRun) {
     EXPECT_EQ(screen.find(quiet), std::string::npos) << quiet;
 }
 
+TEST(VosksetInTmux, AnOutsideInterruptIsControlBreak) {
+  VOSK_REQUIRE_TMUX();
+  TempGameDir dir;
+  WriteDefaultGame(dir.Path());
+  Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
+  ASSERT_TRUE(t.WaitForText("[MORE]"));
+  t.Signal(SIGINT);
+  ASSERT_EQ(t.WaitExit(), 255);
+  const std::string screen = t.ScreenText();
+  EXPECT_NE(screen.find("  ** ABNORMAL EXIT **"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  ERROR : 255 Control Break Exit"), std::string::npos) << screen;
+}
+
 TEST(VosksetInTmux, NoTerminalIsRefused) {
   const e2e::CommandResult r = e2e::RunCommand({"setsid", "-w", e2e::BinaryPath("voskset")});  // no controlling terminal
   EXPECT_NE(r.status, 0);
