@@ -195,9 +195,9 @@ struct NodeEditor {
     for (;;) {
       copyPath = InputLine(con, 17, 5, 40, kFieldBackground, kFieldForeground, copyPath);
       if (copyPath.empty()) return false;
-      // Backslashes are directory separators in the program's names as
-      // slashes are, so either one ends a directory.
-      if (copyPath.back() != '/' && copyPath.back() != '\\') copyPath.push_back('/');
+      // The program spells directories the DOS way and adds a backslash;
+      // a Linux path already ending in a slash is a directory as it stands.
+      if (copyPath.back() != '/' && copyPath.back() != '\\') copyPath.push_back('\\');
       SharedText probe;
       AssignShared(probe, copyPath + std::string(kProbeFile));
       const bool made = Create(Files(), probe) == 0;

@@ -375,7 +375,8 @@ TEST_F(NodeCopyTest, AnUnusableDirectoryChirpsAndAsksAgain) {
   ASSERT_EQ(asked.size(), 4u);
   EXPECT_EQ(asked[0], "  PATH TO DIR:  C:\\GRYTH\\");
   EXPECT_EQ(asked[1], "  PATH TO DIR:  C:\\GRYTH\\");
-  EXPECT_EQ(asked[2], "  PATH TO DIR:  /no/such/dir/");
+  // The added separator is a backslash, as the program spells directories.
+  EXPECT_EQ(asked[2], "  PATH TO DIR:  /no/such/dir\\");
   EXPECT_EQ(Line("NODE1.DAT", 2), "BBSNAME A Pretty Cool BBS");
 }
 
