@@ -31,6 +31,7 @@ int CopyFileBytes(FileState& fs, std::string_view source, std::string_view desti
   if (dos::OpenExisting(source, mode, in) != dos::kOk) return kCopyNoSource;
 
   int runError = 0;
+  bool shortWrite = false;
   const int rc = ReplaceFileWith(destination, [&](dos::File& out) -> int {
     std::array<char, 2048> block;
     for (;;) {
@@ -40,13 +41,26 @@ int CopyFileBytes(FileState& fs, std::string_view source, std::string_view desti
         return e;
       }
       if (got == 0) return dos::kOk;
-      if (int e = dos::Write(out, block.data(), got); e != dos::kOk) {
-        runError = dos::kWriteFault;
-        return e;
+      // A full disk takes fewer bytes than it was given: that is a block not
+      // written whole, which the caller hears about; any other failure to
+      // write is a run-time error.
+      for (size_t done = 0; done < got;) {
+        const ssize_t put = ::write(out.Descriptor(), block.data() + done, got - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put == 0 || (put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))) {
+          shortWrite = true;
+          return dos::kWriteFault;
+        }
+        if (put < 0) {
+          runError = dos::kWriteFault;
+          return dos::kWriteFault;
+        }
+        done += static_cast<size_t>(put);
       }
     }
   });
   if (runError != 0) throw RunError{runError};
+  if (shortWrite) return kCopyShortWrite;
   return rc == dos::kOk ? kCopied : kCopyNoDestination;
 }
 

@@ -25,7 +25,8 @@ enum CopyResult : int {
 };
 // Copies in blocks of 2048 bytes.  The destination is replaced whole: the
 // copy goes to a new file beside it that is renamed over it only when the
-// copy is complete, so a failed copy never leaves a half-written file.  A read
+// copy is complete, so a failed copy never leaves a half-written file.  A full
+// disk gives kCopyShortWrite (the destination stays as it was); any other read
 // or write failure ends the program as a run-time error (100 or 101).
 int CopyFileBytes(FileState& fs, std::string_view source, std::string_view destination);
 

@@ -1,6 +1,9 @@
 // The whole-file helpers on real files in a fresh directory.
 #include "console/file_helpers.hpp"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.hpp"
@@ -24,6 +27,27 @@ class FileHelpersTest : public ::testing::Test {
   FileState fs{machine};
 };
 
+// No file may grow past `bytes` while this lives: writes beyond it fail as
+// they do on a full disk.
+class FileSpaceLimit {
+ public:
+  explicit FileSpaceLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSpaceLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldSignal_{};
+};
+
 TEST_F(FileHelpersTest, CopyFileBytesResults) {
   // Several blocks and a part block, over an older, longer destination.
   std::string bytes;
@@ -43,6 +67,18 @@ TEST_F(FileHelpersTest, CopyFileBytesResults) {
 
   // A destination that cannot be made.
   EXPECT_EQ(CopyFileBytes(fs, "PLANETS.ORG", "NODIR/PLANETS.DAT"), kCopyNoDestination);
+}
+
+TEST_F(FileHelpersTest, CopyFileBytesOntoAFullDiskIsAShortWriteNotARunTimeError) {
+  std::string bytes(5000, 't');
+  Put("ENEMIES.ORG", bytes);
+  int rc = -1;
+  {
+    FileSpaceLimit full(3000);
+    EXPECT_NO_THROW(rc = CopyFileBytes(fs, "ENEMIES.ORG", "ENEMIES.DAT"));
+  }
+  EXPECT_EQ(rc, kCopyShortWrite);
+  EXPECT_FALSE(Has("ENEMIES.DAT"));  // no half copy left in its place
 }
 
 TEST_F(FileHelpersTest, ExistenceDeletionAndAppending) {
