@@ -63,6 +63,18 @@ TEST_F(MainMenuTest, NodesReadyDropsTheTail) {
   EXPECT_EQ(RunVoskset(app), 0);
 }
 
+TEST_F(MainMenuTest, TheTailStaysAfterTheNodeSetupHasMadeTheNodeFiles) {
+  std::vector<std::string> item2;
+  machine.onRead = [&] {
+    if (Row(3).find("VOSK CONFIGURE") != std::string::npos) item2.push_back(Row(6).substr(1));
+  };
+  machine.Type("SQQ");  // the node setup makes NODE1.DAT on its first visit
+  EXPECT_EQ(RunVoskset(app), 0);
+  EXPECT_TRUE(TempGameDir::Exists(dir.Path() / "NODE1.DAT"));
+  ASSERT_EQ(item2.size(), 2u);  // the menu before and after the editor
+  for (const std::string& row : item2) EXPECT_EQ(row, " (S)etup Nodes With BBS <= DO THIS FIRST!");
+}
+
 TEST_F(MainMenuTest, ArrowsWrapAtBothEnds) {
   std::vector<int> rows;
   machine.onRead = [&] {
