@@ -122,6 +122,11 @@ TEST_F(ScreenWriterTest, UnknownLettersKeepCollectingUntilAFinal) {
 TEST_F(ScreenWriterTest, CarriageReturnGivesUpASequence) {
   ColorWrite(con, "\x1b[12\rok");
   EXPECT_EQ(Row(1), "ok");
+  // Nothing of the abandoned sequence is kept for the next one: this moves
+  // three columns, not five.
+  screen.GotoXY(1, 2);
+  ColorWrite(con, "\x1b[5\r\x1b[3C");
+  EXPECT_EQ(Cursor(), std::make_pair(4, 2));
 }
 
 TEST_F(ScreenWriterTest, ClearToEndOfLine) {
