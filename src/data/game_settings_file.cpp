@@ -13,25 +13,21 @@ namespace {
 
 constexpr int kInvalidNumericFormat = 106;
 
-void Check(int dosError) {
-  if (dosError != dos::kOk) throw RunError{dosError};
-}
-
 }  // namespace
 
 void ReadGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::ReadDenyNone);
   dos::File f;
-  Check(OpenRecordFile(game.files, game.InDir(kGameDat), f));
+  CheckDosResult(OpenRecordFile(game.files, game.InDir(kGameDat), f));
   GameSettings::Image image;
-  Check(dos::ReadRecord(f, image.data(), image.size()));
+  CheckDosResult(dos::ReadRecord(f, image.data(), image.size()));
   game.settings.Bytes() = image;
 }
 
 void SaveGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::WriteExclusive);
   const auto& bytes = game.settings.Bytes();
-  Check(ReplaceFile(game.InDir(kGameDat),
+  CheckDosResult(ReplaceFile(game.InDir(kGameDat),
                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
@@ -39,7 +35,7 @@ int32_t ReadTimeDat(Game& game) {
   if (!FileExists(game.files, kTimeDat)) return 0;
   SharedText t;
   AssignShared(t, kTimeDat);
-  Check(OpenRead(game.files, t));
+  CheckDosResult(OpenRead(game.files, t));
   const std::string line = ReadLine(t);
   Close(game.files, t);
 

@@ -11,9 +11,6 @@ namespace {
 constexpr int kFileNotOpen = 103;
 constexpr size_t kRecordSize = PlanetRecord::kSize;
 
-void Check(int dosError) {
-  if (dosError != dos::kOk) throw RunError{dosError};
-}
 
 void RequireOpen(const dos::File& file) {
   if (!file.IsOpen()) throw RunError{kFileNotOpen};
@@ -21,7 +18,7 @@ void RequireOpen(const dos::File& file) {
 
 void SeekPlanet(dos::File& file, int n) {
   RequireOpen(file);
-  Check(dos::SeekRecord(file, int64_t{n} - 1, kRecordSize));
+  CheckDosResult(dos::SeekRecord(file, int64_t{n} - 1, kRecordSize));
 }
 
 }  // namespace
@@ -65,7 +62,7 @@ int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode ki
 int CountPlanetRecords(const dos::File& file) {
   RequireOpen(file);
   int64_t count = 0;
-  Check(dos::RecordCount(file, kRecordSize, count));
+  CheckDosResult(dos::RecordCount(file, kRecordSize, count));
   return static_cast<int>(count);
 }
 
@@ -95,7 +92,7 @@ void ReadPlanetRecord(Console& con, Game& game, int n) {
   OpenPlanetFile(con, game, kPlanetsDat, ShareMode::ReadDenyWrite, file, PlanetFailure::Open);
   game.planetCount = CountPlanetRecords(file);
   ReadPlanetAt(con, game, file, n, PlanetFailure::Read);
-  Check(dos::Close(file));
+  CheckDosResult(dos::Close(file));
 }
 
 void AppendPlanetRecord(Game& game) {
@@ -103,18 +100,18 @@ void AppendPlanetRecord(Game& game) {
   dos::File file;
   int count = 0;
   if (!FileExists(game.files, path)) {
-    Check(CreateRecordFile(game.files, path, file));
+    CheckDosResult(CreateRecordFile(game.files, path, file));
   } else {
     SetShareMode(game.files, ShareMode::WriteExclusive);
-    Check(OpenRecordFile(game.files, path, file));
+    CheckDosResult(OpenRecordFile(game.files, path, file));
     count = CountPlanetRecords(file);
   }
   game.planetCount = count;
-  Check(dos::SeekRecord(file, count, kRecordSize));
+  CheckDosResult(dos::SeekRecord(file, count, kRecordSize));
   const auto& bytes = game.currentPlanet.Bytes();
-  Check(dos::WriteRecord(file, bytes.data(), bytes.size()));
+  CheckDosResult(dos::WriteRecord(file, bytes.data(), bytes.size()));
   ++game.planetCount;
-  Check(dos::Close(file));
+  CheckDosResult(dos::Close(file));
 }
 
 }  // namespace vosk

@@ -9,10 +9,6 @@
 namespace vosk {
 namespace {
 
-void Check(int dosError) {
-  if (dosError != dos::kOk) throw RunError{dosError};
-}
-
 // Repeats one step until it succeeds or the timed retry gives up.
 template <class Step>
 void Retried(Console& con, Game& game, Step step) {
@@ -25,11 +21,11 @@ void Retried(Console& con, Game& game, Step step) {
 
 void CountShipRecords(Game& game) {
   dos::File f;
-  Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
   int64_t count = 0;
-  Check(dos::RecordCount(f, ShipRecord::kSize, count));
+  CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, count));
   game.shipCount = static_cast<int32_t>(count);
-  Check(dos::Close(f));
+  CheckDosResult(dos::Close(f));
 }
 
 void ReadShipRecord(Console& con, Game& game, int n) {
@@ -48,26 +44,26 @@ void ReadShipRecord(Console& con, Game& game, int n) {
 void WriteShipRecord(Game& game, int n) {
   SetShareMode(game.files, ShareMode::WriteDenyNone);
   dos::File f;
-  Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
-  Check(n < 1 ? dos::kSeekFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize));
-  Check(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
-  Check(dos::Close(f));
+  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  CheckDosResult(n < 1 ? dos::kSeekFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize));
+  CheckDosResult(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
+  CheckDosResult(dos::Close(f));
 }
 
 void AppendShipRecord(Game& game) {
   dos::File f;
   int64_t index = 0;
   if (!FileExists(game.files, game.InDir(kShipDat))) {
-    Check(CreateRecordFile(game.files, game.InDir(kShipDat), f));
+    CheckDosResult(CreateRecordFile(game.files, game.InDir(kShipDat), f));
   } else {
     SetShareMode(game.files, ShareMode::WriteExclusive);
-    Check(OpenRecordFile(game.files, game.InDir(kShipDat), f));
-    Check(dos::RecordCount(f, ShipRecord::kSize, index));
+    CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+    CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, index));
   }
-  Check(dos::SeekRecord(f, index, ShipRecord::kSize));
-  Check(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
+  CheckDosResult(dos::SeekRecord(f, index, ShipRecord::kSize));
+  CheckDosResult(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
   ++game.shipCount;
-  Check(dos::Close(f));
+  CheckDosResult(dos::Close(f));
 }
 
 void MakeDefaultShipDatabase(Console& con, Game& game) {

@@ -16,4 +16,10 @@ struct RunError {
   int number = 0;
 };
 
+// A failed file operation that has no message of its own: its DOS error
+// number (0 is success) ends the program as that run-time error.
+inline void CheckDosResult(int dosError) {
+  if (dosError != 0) throw RunError{dosError};
+}
+
 }  // namespace vosk
