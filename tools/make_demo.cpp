@@ -489,20 +489,13 @@ void ReadPlayers(Universe& u, std::vector<Record>& rs) {
     if (!model) Fail(r.File(), r.Line(), "this record needs \"model\" (a ship of ships.txt, or BLOWN UP)");
     ShipRecord hull;  // a destroyed ship carries no values
     if (model->value == kBlownUpShipModel) {
+      LoadShipModel(p, hull, false);
       p.Set(ShipModel, kBlownUpShipModel);
       p.Set(BlownUpState, uint8_t{1});
     } else {
       hull = ShipNamed(u, r, *model);
-      p.Set(ShipModel, hull.Get(ship::Model));
-      p.Set(ShipSymbol, hull.Get(ship::Looks));
+      LoadShipModel(p, hull, true);
     }
-    p.Set(ShipOdds, hull.Get(ship::Odds));
-    p.Set(MaxFighters, hull.Get(ship::MaxFighters));
-    p.Set(MaxHolds, hull.Get(ship::MaxCargoSpaces));
-    p.Set(MaxShields, hull.Get(ship::MaxShields));
-    p.Set(MaxReactors, hull.Get(ship::MaxReactors));
-    p.Set(MaxTorpedoes, hull.Get(ship::MaxTorpedoes));
-    p.Set(JumpsPerDay, hull.Get(ship::JumpsPerDay));
 
     // What the ship carries fits in the ship.
     auto carried = [&](std::string_view key, int32_t max) {
@@ -553,14 +546,7 @@ void ReadNpcs(Universe& u, const fs::path& dir) {
     const Entry* model = r.Find("model");
     if (!model) Fail(r.File(), r.Line(), "this record needs \"model\" (a ship of ships.txt)");
     const ShipRecord& hull = ShipNamed(u, r, *model);
-    n.Set(ShipModel, hull.Get(ship::Model));
-    n.Set(ShipOdds, hull.Get(ship::Odds));
-    n.Set(MaxFighters, hull.Get(ship::MaxFighters));
-    n.Set(MaxHolds, hull.Get(ship::MaxCargoSpaces));
-    n.Set(MaxShields, hull.Get(ship::MaxShields));
-    n.Set(MaxReactors, hull.Get(ship::MaxReactors));
-    n.Set(MaxTorpedoes, hull.Get(ship::MaxTorpedoes));
-    n.Set(JumpsPerDay, hull.Get(ship::JumpsPerDay));
+    LoadShipModel(n, hull);
 
     n.Set(Shields, static_cast<int32_t>(r.Number("shields", 0, hull.Get(ship::MaxShields), 0)));
     n.Set(Fighters, static_cast<int32_t>(r.Number("fighters", 0, hull.Get(ship::MaxFighters), 0)));

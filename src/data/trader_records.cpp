@@ -52,4 +52,51 @@ Organization OrganizationOf(const PlayerRecord& p) {
   }
 }
 
+namespace {
+
+// The fields both trader records take from a ship model, each in its own
+// record's place.
+template <class Trader, class Fields>
+void CopyShipValues(Trader& t, const ShipRecord& ship) {
+  t.Set(Fields::ShipOdds, ship.Get(ship::Odds));
+  t.Set(Fields::ShipModel, ship.Get(ship::Model));
+  t.Set(Fields::MaxFighters, ship.Get(ship::MaxFighters));
+  t.Set(Fields::MaxHolds, ship.Get(ship::MaxCargoSpaces));
+  t.Set(Fields::MaxShields, ship.Get(ship::MaxShields));
+  t.Set(Fields::MaxReactors, ship.Get(ship::MaxReactors));
+  t.Set(Fields::MaxTorpedoes, ship.Get(ship::MaxTorpedoes));
+  t.Set(Fields::JumpsPerDay, ship.Get(ship::JumpsPerDay));
+}
+
+struct PlayerShipFields {
+  static constexpr auto ShipOdds = player::ShipOdds;
+  static constexpr auto ShipModel = player::ShipModel;
+  static constexpr auto MaxFighters = player::MaxFighters;
+  static constexpr auto MaxHolds = player::MaxHolds;
+  static constexpr auto MaxShields = player::MaxShields;
+  static constexpr auto MaxReactors = player::MaxReactors;
+  static constexpr auto MaxTorpedoes = player::MaxTorpedoes;
+  static constexpr auto JumpsPerDay = player::JumpsPerDay;
+};
+
+struct NpcShipFields {
+  static constexpr auto ShipOdds = npc::ShipOdds;
+  static constexpr auto ShipModel = npc::ShipModel;
+  static constexpr auto MaxFighters = npc::MaxFighters;
+  static constexpr auto MaxHolds = npc::MaxHolds;
+  static constexpr auto MaxShields = npc::MaxShields;
+  static constexpr auto MaxReactors = npc::MaxReactors;
+  static constexpr auto MaxTorpedoes = npc::MaxTorpedoes;
+  static constexpr auto JumpsPerDay = npc::JumpsPerDay;
+};
+
+}  // namespace
+
+void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol) {
+  CopyShipValues<PlayerRecord, PlayerShipFields>(p, ship);
+  if (withSymbol) p.Set(player::ShipSymbol, ship.Get(ship::Looks));
+}
+
+void LoadShipModel(NpcRecord& n, const ShipRecord& ship) { CopyShipValues<NpcRecord, NpcShipFields>(n, ship); }
+
 }  // namespace vosk

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "data/record_bytes.hpp"
+#include "data/ship_record.hpp"
 
 namespace vosk {
 
@@ -134,5 +135,13 @@ enum class Organization { None, Alliance, Maraken };
 
 // A player's Organization byte: 0 none, 1 The Alliance, 2 and above Maraken.
 Organization OrganizationOf(const PlayerRecord& p);
+
+// Gives a trader a ship model: its odds, model name and maxima are copied
+// into the trader's own fields (a trader holds the values, not the ship's
+// number).  The player's ShipSymbol takes the model's Looks only when
+// `withSymbol` is set: the player's ship screen copies it, the blown-up fix
+// does not.
+void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol);
+void LoadShipModel(NpcRecord& n, const ShipRecord& ship);
 
 }  // namespace vosk

@@ -123,3 +123,51 @@ TEST(TraderReadings, MaleIsOneOnlyAndOrganizationAboveTwoIsMaraken) {
 
 }  // namespace
 }  // namespace vosk
+
+namespace vosk {
+namespace {
+
+// Which ship value goes into which trader field, the player's ship symbol
+// only when asked for.
+TEST(LoadShipModel, CopiesTheModelsValuesIntoEachTrader) {
+  ShipRecord ship;
+  SetDefaultShipModel(ship);
+  ship.Set(ship::Odds, 61);
+  ship.Set(ship::Model, "Lantern Sloop");
+  ship.Set(ship::Looks, "=>>");
+  ship.Set(ship::MaxFighters, 1500);
+  ship.Set(ship::MaxCargoSpaces, 80);
+  ship.Set(ship::MaxShields, 900);
+  ship.Set(ship::MaxReactors, 7);
+  ship.Set(ship::MaxTorpedoes, 4);
+  ship.Set(ship::JumpsPerDay, 11);
+
+  PlayerRecord p;
+  p.Set(player::ShipSymbol, "old");
+  LoadShipModel(p, ship, false);
+  EXPECT_EQ(p.Get(player::ShipOdds), 61);
+  EXPECT_EQ(p.Get(player::ShipModel), "Lantern Sloop");
+  EXPECT_EQ(p.Get(player::MaxFighters), 1500);
+  EXPECT_EQ(p.Get(player::MaxHolds), 80);
+  EXPECT_EQ(p.Get(player::MaxShields), 900);
+  EXPECT_EQ(p.Get(player::MaxReactors), 7);
+  EXPECT_EQ(p.Get(player::MaxTorpedoes), 4);
+  EXPECT_EQ(p.Get(player::JumpsPerDay), 11);
+  EXPECT_EQ(p.Get(player::ShipSymbol), "old");
+  LoadShipModel(p, ship, true);
+  EXPECT_EQ(p.Get(player::ShipSymbol), "=>>");
+
+  NpcRecord n;
+  LoadShipModel(n, ship);
+  EXPECT_EQ(n.Get(npc::ShipOdds), 61);
+  EXPECT_EQ(n.Get(npc::ShipModel), "Lantern Sloop");
+  EXPECT_EQ(n.Get(npc::MaxFighters), 1500);
+  EXPECT_EQ(n.Get(npc::MaxHolds), 80);
+  EXPECT_EQ(n.Get(npc::MaxShields), 900);
+  EXPECT_EQ(n.Get(npc::MaxReactors), 7);
+  EXPECT_EQ(n.Get(npc::MaxTorpedoes), 4);
+  EXPECT_EQ(n.Get(npc::JumpsPerDay), 11);
+}
+
+}  // namespace
+}  // namespace vosk
