@@ -79,6 +79,71 @@ void EditTradeRates(Console& con, const GameSettings& settings, PlanetRecord& pl
   EditItemGrid(con, settings, rates, first, last);
 }
 
+namespace {
+
+// The cargo grid of either trader record; `Fields` names the record's own
+// fields (player:: or npc::).
+template <class Record, class Fields>
+void EditCargo(Console& con, const GameSettings& settings, Record& trader, int first, int last) {
+  auto ownField = [](int item) -> const typename Fields::Int32Field* {
+    switch (item) {
+      case 1: return &Fields::kShields;
+      case 4: return &Fields::kCargoSpaces;
+      case 9: return &Fields::kReactors;
+      case 16: return &Fields::kFighters;
+      default: return nullptr;
+    }
+  };
+  ItemGridSource cargo;
+  cargo.get = [&](int item) {
+    const auto* own = ownField(item);
+    return own ? trader.Get(*own) : int32_t{trader.Get(Fields::kCargo, item)};
+  };
+  cargo.set = [&](int item, int32_t v) {
+    if (const auto* own = ownField(item)) {
+      trader.Set(*own, v);
+    } else {
+      trader.Set(Fields::kCargo, item, static_cast<int16_t>(v));  // the low 16 bits
+    }
+  };
+  cargo.digits = [](int item) {
+    switch (item) {
+      case 1: case 4: case 16: return 10;
+      case 9: return 2;
+      default: return 4;
+    }
+  };
+  EditItemGrid(con, settings, cargo, first, last);
+}
+
+struct PlayerCargoFields {
+  using Int32Field = player::Kind::Int32;
+  static constexpr auto kShields = player::Shields;
+  static constexpr auto kCargoSpaces = player::CargoSpaces;
+  static constexpr auto kReactors = player::Reactors;
+  static constexpr auto kFighters = player::Fighters;
+  static constexpr auto kCargo = player::Cargo;
+};
+
+struct NpcCargoFields {
+  using Int32Field = npc::Kind::Int32;
+  static constexpr auto kShields = npc::Shields;
+  static constexpr auto kCargoSpaces = npc::CargoSpaces;
+  static constexpr auto kReactors = npc::Reactors;
+  static constexpr auto kFighters = npc::Fighters;
+  static constexpr auto kCargo = npc::Cargo;
+};
+
+}  // namespace
+
+void EditPlayerCargo(Console& con, const GameSettings& settings, PlayerRecord& player, int first, int last) {
+  EditCargo<PlayerRecord, PlayerCargoFields>(con, settings, player, first, last);
+}
+
+void EditNpcCargo(Console& con, const GameSettings& settings, NpcRecord& npc, int first, int last) {
+  EditCargo<NpcRecord, NpcCargoFields>(con, settings, npc, first, last);
+}
+
 void RunItemGridSlices(Console& con, const std::array<std::string_view, 3>& titles,
                        const std::function<void(int first, int last)>& grid) {
   for (int s = 0; s < 3; ++s) {

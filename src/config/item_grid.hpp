@@ -12,6 +12,7 @@
 #include "console/console.hpp"
 #include "data/game_settings.hpp"
 #include "data/planet_record.hpp"
+#include "data/trader_records.hpp"
 
 namespace vosk {
 
@@ -34,6 +35,13 @@ void EditItemGrid(Console& con, const GameSettings& settings, const ItemGridSour
 
 // The going trade rates of a planet: 16-bit percentages, 4 digits.
 void EditTradeRates(Console& con, const GameSettings& settings, PlanetRecord& planet, int first, int last);
+
+// A trader's cargo: the 16-bit Cargo entries (4 digits), except items 1, 4,
+// 9 and 16, which show and store the trader's own 32-bit Shields,
+// CargoSpaces, Reactors and Fighters (10, 10, 2 and 10 digits) and never
+// touch their Cargo entries.
+void EditPlayerCargo(Console& con, const GameSettings& settings, PlayerRecord& player, int first, int last);
+void EditNpcCargo(Console& con, const GameSettings& settings, NpcRecord& npc, int first, int last);
 
 // The three slices every caller shows, each in a box stacked on the one
 // before (column 4, row 4, 65 x 18), the grid started at column 6, row 5.

@@ -21,4 +21,14 @@ bool IoRetryCheck(Console& con, FileState& fs, int32_t timeout, int32_t error, s
 // sleep keeps the CPU free and lets a replaced clock move in tests.
 inline constexpr int kIoRetryPauseMs = 10;
 
+// One file step under IoRetryCheck: the clock started afresh, then `step`
+// (returning a DOS error) repeated until it succeeds; a failure that lasts
+// past `timeout` hundredths is reported for `name` and ends the program.
+template <class Step>
+void IoRetryStep(Console& con, FileState& fs, int32_t timeout, std::string_view name, Step step) {
+  IoRetryCheck(con, fs, 0, 0, "");
+  while (!IoRetryCheck(con, fs, timeout, step(), name)) {
+  }
+}
+
 }  // namespace vosk

@@ -2,6 +2,7 @@
 
 #include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
+#include "data/record_file.hpp"
 #include "fileio/retry.hpp"
 #include "platform/program_end.hpp"
 
@@ -96,22 +97,8 @@ void ReadPlanetRecord(Console& con, Game& game, int n) {
 }
 
 void AppendPlanetRecord(Game& game) {
-  const std::string path = game.InDir(kPlanetsDat);
-  dos::File file;
-  int count = 0;
-  if (!FileExists(game.files, path)) {
-    CheckDosResult(CreateRecordFile(game.files, path, file));
-  } else {
-    SetShareMode(game.files, ShareMode::WriteExclusive);
-    CheckDosResult(OpenRecordFile(game.files, path, file));
-    count = CountPlanetRecords(file);
-  }
-  game.planetCount = count;
-  CheckDosResult(dos::SeekRecord(file, count, kRecordSize));
   const auto& bytes = game.currentPlanet.Bytes();
-  CheckDosResult(dos::WriteRecord(file, bytes.data(), bytes.size()));
-  ++game.planetCount;
-  CheckDosResult(dos::Close(file));
+  game.planetCount = static_cast<int>(AppendRecordBytes(game.files, game.InDir(kPlanetsDat), bytes.data(), bytes.size())) + 1;
 }
 
 }  // namespace vosk

@@ -3,18 +3,19 @@
 #include "console/error_log.hpp"
 #include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
+#include "data/record_file.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
 
 namespace vosk {
 namespace {
 
+constexpr int32_t kReadTimeout = 300;  // hundredths of a second
+
 // Repeats one step until it succeeds or the timed retry gives up.
 template <class Step>
 void Retried(Console& con, Game& game, Step step) {
-  IoRetryCheck(con, game.files, 0, 0, "");
-  while (!IoRetryCheck(con, game.files, 300, step(), kShipDat)) {
-  }
+  IoRetryStep(con, game.files, kReadTimeout, kShipDat, step);
 }
 
 }  // namespace
@@ -51,19 +52,8 @@ void WriteShipRecord(Game& game, int n) {
 }
 
 void AppendShipRecord(Game& game) {
-  dos::File f;
-  int64_t index = 0;
-  if (!FileExists(game.files, game.InDir(kShipDat))) {
-    CheckDosResult(CreateRecordFile(game.files, game.InDir(kShipDat), f));
-  } else {
-    SetShareMode(game.files, ShareMode::WriteExclusive);
-    CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
-    CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, index));
-  }
-  CheckDosResult(dos::SeekRecord(f, index, ShipRecord::kSize));
-  CheckDosResult(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
+  AppendRecordBytes(game.files, game.InDir(kShipDat), game.currentShip.Bytes().data(), ShipRecord::kSize);
   ++game.shipCount;
-  CheckDosResult(dos::Close(f));
 }
 
 void MakeDefaultShipDatabase(Console& con, Game& game) {

@@ -11,6 +11,21 @@ namespace {
 
 using namespace vosk::testing;
 
+struct PlayerFields {
+  static constexpr auto Cargo = player::Cargo;
+  static constexpr auto Shields = player::Shields;
+  static constexpr auto CargoSpaces = player::CargoSpaces;
+  static constexpr auto Reactors = player::Reactors;
+  static constexpr auto Fighters = player::Fighters;
+};
+struct NpcFields {
+  static constexpr auto Cargo = npc::Cargo;
+  static constexpr auto Shields = npc::Shields;
+  static constexpr auto CargoSpaces = npc::CargoSpaces;
+  static constexpr auto Reactors = npc::Reactors;
+  static constexpr auto Fighters = npc::Fighters;
+};
+
 class ItemGridTest : public PlanetWorld {
  protected:
   GameSettings settings;
@@ -25,6 +40,45 @@ class ItemGridTest : public PlanetWorld {
   void Rates(int first, int last) {
     screen.GotoXY(6, 5);
     EditTradeRates(con, settings, planet, first, last);
+  }
+
+  // Items 1, 4, 9 and 16 are the trader's own 32-bit fields, never the Cargo
+  // entries of the same numbers; the rest are 16-bit entries.  Both records.
+  template <class Record, class Fields>
+  void CheckCargoGrid(Record trader, void (*edit)(Console&, const GameSettings&, Record&, int, int)) {
+    for (int i = 1; i <= 40; ++i) trader.Set(Fields::Cargo, i, static_cast<int16_t>(-i));
+    trader.Set(Fields::Shields, -1294967296);  // shown as stored, sign and all
+    trader.Set(Fields::CargoSpaces, 400000);
+    trader.Set(Fields::Reactors, 9);
+    trader.Set(Fields::Fighters, 160000);
+    const Record before = trader;
+    const auto line = [](char letter, int item, const std::string& value) {
+      std::string name = "Item " + std::to_string(item);
+      return "       (" + std::string(1, letter) + ")  " + name + std::string(30 - name.size(), ' ') + "   : " + value;
+    };
+    machine.onRead = [&] {
+      if (machine.reads != 1) return;
+      EXPECT_EQ(Row(6), "    \xFB" + line('A', 1, "-1294967296").substr(5));
+      EXPECT_EQ(Row(7), line('B', 2, "-2"));
+      EXPECT_EQ(Row(9), line('D', 4, "400000"));
+      EXPECT_EQ(Row(14), line('I', 9, "9"));
+    };
+    // A: ten digits; I: two digits (the third replaces the last); B: a 16-bit
+    // entry.
+    machine.Type("A2000000000\rI777\rB1234\rQ");
+    screen.GotoXY(6, 5);
+    edit(con, settings, trader, 1, 13);
+    machine.Type("C99\rQ");  // item 16 on the second slice
+    screen.GotoXY(6, 5);
+    edit(con, settings, trader, 14, 27);
+
+    Record expected = before;
+    expected.Set(Fields::Shields, 2000000000);
+    expected.Set(Fields::Reactors, 77);
+    expected.Set(Fields::Cargo, 2, int16_t{1234});
+    expected.Set(Fields::Fighters, 99);
+    EXPECT_EQ(trader, expected);
+    EXPECT_EQ(machine.KeysLeft(), 0u);
   }
 };
 
@@ -105,6 +159,14 @@ TEST_F(ItemGridTest, CargoSourceShowsPlainValuesWithTheirOwnDigits) {
   screen.GotoXY(6, 5);
   EditItemGrid(con, settings, source, 1, 13);
   EXPECT_EQ(cargo[9], 13);  // two digits: the third replaced the last
+}
+
+TEST_F(ItemGridTest, PlayerCargoUsesTheFourOwnFields) {
+  CheckCargoGrid<PlayerRecord, PlayerFields>(PlayerRecord{}, &EditPlayerCargo);
+}
+
+TEST_F(ItemGridTest, NpcCargoUsesTheFourOwnFieldsOfTheNpc) {
+  CheckCargoGrid<NpcRecord, NpcFields>(NpcRecord{}, &EditNpcCargo);
 }
 
 }  // namespace
