@@ -86,7 +86,10 @@ struct PlanetEditor {
   }
 
   // Each line shows as two rows, its first 79 characters and the rest; the
-  // sysop edits both parts and the line becomes the two joined.
+  // sysop edits both parts and the line becomes the two joined.  A part left
+  // as it was goes back byte for byte: a first part ending in a blank keeps
+  // it, so the words on either side of the split stay apart, and a line
+  // nobody touched is stored exactly as it was read.
   void EditLines(planet::Kind::StringList lines, std::string_view title) {
     TextScreen& scr = con.screen;
     ColorWriteLn(con, title);
@@ -111,10 +114,12 @@ struct PlanetEditor {
       const auto [head, tail] = split(i);
       // Each part has its own row; a text that moves the cursor cannot carry
       // the next field elsewhere.
-      const std::string first = InputLine(con, 1, 4 + 2 * i, kSplitAt, kFieldBackground, kFieldForeground, head);
+      bool headKept = false, tailKept = false;
+      const std::string first =
+          InputLine(con, 1, 4 + 2 * i, kSplitAt, kFieldBackground, kFieldForeground, head, headKept);
       const std::string second =
-          InputLine(con, 1, 5 + 2 * i, kSecondPartMax, kFieldBackground, kFieldForeground, tail);
-      planet.Set(lines, i, first + second);
+          InputLine(con, 1, 5 + 2 * i, kSecondPartMax, kFieldBackground, kFieldForeground, tail, tailKept);
+      planet.Set(lines, i, (headKept ? head : first) + (tailKept ? tail : second));
     }
   }
 

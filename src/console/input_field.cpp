@@ -57,8 +57,12 @@ void ShapeForMode(Console& con) {
 // The editing loop both fields share.  `numeric` limits the extended keys to
 // Delete, Insert, Home, Left and Right.  Returns the text as it stands when
 // Enter or Escape ends the edit (Escape gives `saved`), not yet trimmed.
+// `edited` tells whether the text returned is an edit: some key changed it (a
+// typed character, even one that puts back the character it replaces, or a
+// Backspace or Delete that took one away) and the edit did not end with
+// Escape.  Moving the cursor and toggling Insert are not edits.
 std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
-                      const std::string& saved, bool numeric) {
+                      const std::string& saved, bool numeric, bool& edited) {
   TextScreen& scr = con.screen;
 
   // The text, then blanks until one has been written in column x + maxLen.
@@ -73,6 +77,7 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
   cursorTo(x);
   ShapeForMode(con);
 
+  edited = false;
   bool first = true;
   for (;;) {
     const int pos = scr.WhereX();
@@ -80,6 +85,7 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
 
     if (first && key != kEnterKey && key != kEscapeKey && key != 0) {
       first = false;
+      edited = true;
       // The first typed key replaces the value shown.  Backspace as the
       // first key replaces it with nothing: the field is emptied.
       text.assign(static_cast<size_t>(maxLen), ' ');
@@ -91,12 +97,18 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
     first = false;
 
     if (key == kEnterKey) return text;
-    if (key == kEscapeKey) return saved;
+    if (key == kEscapeKey) {
+      edited = false;
+      return saved;
+    }
 
     const int at = pos - x;  // text index under the cursor
     if (key == kBackspaceKey) {
       if (pos == x) continue;
-      if (at - 1 < static_cast<int>(text.size())) text.erase(static_cast<size_t>(at - 1), 1);
+      if (at - 1 < static_cast<int>(text.size())) {
+        text.erase(static_cast<size_t>(at - 1), 1);
+        edited = true;
+      }
       drawField();
       cursorTo(pos - 1);
       continue;
@@ -106,7 +118,10 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
       const uint8_t scan = con.machine.ReadKey();
       switch (scan) {
         case kDeleteScan:
-          if (at >= 0 && at < static_cast<int>(text.size())) text.erase(static_cast<size_t>(at), 1);
+          if (at >= 0 && at < static_cast<int>(text.size())) {
+            text.erase(static_cast<size_t>(at), 1);
+            edited = true;
+          }
           drawField();
           cursorTo(pos);
           break;
@@ -145,6 +160,7 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
       cursorTo(p);
     }
     const size_t idx = static_cast<size_t>(p - x);
+    edited = true;
     if (con.insertMode) {
       text.insert(std::min(idx, text.size()), 1, static_cast<char>(key));
       if (static_cast<int>(text.size()) > maxLen) text.resize(static_cast<size_t>(maxLen));
@@ -191,14 +207,16 @@ bool DigitsValue(const std::string& text, int32_t& result) {
 }  // namespace
 
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
-                      int foreground, std::string_view initial) {
+                      int foreground, std::string_view initial, bool& kept) {
   TextScreen& scr = con.screen;
   maxLen = ClampLength(maxLen);
   const std::string saved = Cut255(std::string(initial));
   std::string text = saved.substr(0, static_cast<size_t>(maxLen));
 
   const auto [x, y] = StartField(con, column, row, background, foreground);
-  text = EditField(con, x, y, maxLen, std::move(text), saved, false);
+  bool edited = false;
+  text = EditField(con, x, y, maxLen, std::move(text), saved, false, edited);
+  kept = !edited;
 
   TrimRight(text);
   CursorHide(con);
@@ -206,7 +224,16 @@ std::string InputLine(Console& con, int column, int row, int maxLen, int backgro
   scr.SetTextBackground(0);
   ColorWrite(con, text);  // now its colour codes take effect
   WriteBlanks(scr, maxLen - static_cast<int>(StripCodes(text).size()) + 1);
+  // A text no key changed goes back whole: the field showed only what fits,
+  // and leaving it with Enter must not lose the rest.
+  if (kept) return TrimmedRight(saved);
   return text;
+}
+
+std::string InputLine(Console& con, int column, int row, int maxLen, int background,
+                      int foreground, std::string_view initial) {
+  bool kept = false;
+  return InputLine(con, column, row, maxLen, background, foreground, initial, kept);
 }
 
 int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
@@ -218,7 +245,8 @@ int32_t InputNumber(Console& con, int column, int row, int maxLen, int backgroun
   std::string text = saved.substr(0, static_cast<size_t>(maxLen));
 
   const auto [x, y] = StartField(con, column, row, background, foreground);
-  text = EditField(con, x, y, maxLen, std::move(text), saved, true);
+  bool edited = false;  // a number is read from what the field holds
+  text = EditField(con, x, y, maxLen, std::move(text), saved, true, edited);
 
   TrimRight(text);
   if (text.empty()) text.push_back('0');

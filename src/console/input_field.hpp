@@ -16,14 +16,23 @@ namespace vosk {
 // Edits a text.  When column and row are both above 0 the cursor moves there
 // first; otherwise the field starts at the cursor.  When background is above
 // 0 the field is drawn in foreground on background; with 0 the current
-// colours are used.  maxLen is at most 255.  The first key typed replaces
-// the value shown (Backspace as the first key empties the field).  Enter
-// gives the edited text, Escape the initial text whole even when it is longer
-// than maxLen; either without trailing blanks and control characters.  On
-// leaving, the text is written once more through the colour writer on black,
-// so its colour codes show.
+// colours are used.  maxLen is at most 255.  The field shows the first maxLen
+// characters of initial.  The first key typed replaces the value shown
+// (Backspace as the first key empties the field).  Enter gives the edited
+// text, cut to maxLen; Enter when no key changed the text, and Escape, give
+// the initial text whole even when it is longer than maxLen.  Either way
+// without trailing blanks and control characters.  On leaving, the field's
+// text (Escape: the initial text) is written once more through the colour
+// writer on black, so its colour codes show.
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial);
+
+// The same, telling the caller whether the result is the initial text kept
+// (Enter with no key having changed it, or Escape).  A caller that joins
+// parts can then put back an untouched part as it was, trailing blanks and
+// all.
+std::string InputLine(Console& con, int column, int row, int maxLen, int background,
+                      int foreground, std::string_view initial, bool& kept);
 
 // Edits a number the same way.  The result is the typed digits read as a
 // decimal number (digits beyond the 32-bit range read as 0, an empty field

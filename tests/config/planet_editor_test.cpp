@@ -108,12 +108,28 @@ TEST_F(PlanetEditorTest, TextFieldsKeepTheirLimits) {
   EXPECT_EQ(FileBytes(), BytesOf(p1) + BytesOf(expected));
 }
 
+// Texts longer than their fields, as the game or an installer may write them,
+// survive being paged through with Enter.
+TEST_F(PlanetEditorTest, TextsLeftAsTheyWereKeepEveryByte) {
+  PlanetRecord p = p1;
+  p.Set(planet::Name, "The Outer Reaches of the Long Dark, Station Ninety");  // 50
+  p.Set(planet::TraderLooks, "A tall grey figure, " + std::string(85, '*') + " with scarred hands");  // 120
+  ASSERT_EQ(p.Get(planet::Name).size(), 50u);
+  ASSERT_EQ(p.Get(planet::TraderLooks).size(), 120u);
+  WritePlanets({p});
+  Edit("A\r" "E\r" "Q");
+  EXPECT_EQ(FileBytes(), BytesOf(p));
+}
+
 TEST_F(PlanetEditorTest, PlanetDescriptionInTwoRowsPerLine) {
   PlanetRecord p = p1;
   p.Set(planet::Description, 1, "`4Red line");
   p.Set(planet::Description, 2, std::string(79, 'a') + std::string(41, 'b'));  // 120
   p.Set(planet::Description, 3, std::string(79, 'c'));
   p.Set(planet::Description, 4, std::string(78, 'd') + " e");  // a blank ends the first part
+  // 130, a blank ending the first part and the line
+  p.Set(planet::Description, 5, std::string(78, 'f') + " " + std::string(50, 'g') + " ");
+  ASSERT_EQ(p.Get(planet::Description, 5).size(), 130u);
   WritePlanets({p});
   AtRead(2, [&] {
     EXPECT_EQ(Row(3), "  Editting Planet description.  100 chars allowed for each line of");
@@ -126,14 +142,20 @@ TEST_F(PlanetEditorTest, PlanetDescriptionInTwoRowsPerLine) {
     EXPECT_EQ(Row(18), "Red line");  // the reference lines show their colours
     EXPECT_EQ(AttrAt(1, 18), 4);
   });
-  // Line 1 kept; line 2's second part is cut to its 21; line 3 gets a
-  // second part; lines 4 and 5 kept.
-  Edit("B" "\r\r" "\r\r" "\rZ\r" "\r\r" "\r\r" "Q");
+  // Line 1 kept; line 2's second part, typed at its end, is cut to its 21;
+  // line 3 gets a second part; line 4's first part keeps its closing blank
+  // while its second part is replaced; line 5 kept byte for byte.
+  Edit("B" "\r\r" "\r" + kEnd + "!\r" "\rZ\r" "\rE\r" "\r\r" "Q");
   PlanetRecord expected = p;
-  expected.Set(planet::Description, 2, std::string(79, 'a') + std::string(21, 'b'));
+  expected.Set(planet::Description, 2, std::string(79, 'a') + std::string(20, 'b') + "!");
   expected.Set(planet::Description, 3, std::string(79, 'c') + "Z");
-  expected.Set(planet::Description, 4, std::string(78, 'd') + "e");
+  expected.Set(planet::Description, 4, std::string(78, 'd') + " E");
   EXPECT_EQ(FileBytes(), BytesOf(expected));
+
+  // Enter through both parts of every line gives each line back as it was.
+  WritePlanets({p});
+  Edit("B" "\r\r" "\r\r" "\r\r" "\r\r" "\r\r" "Q");
+  EXPECT_EQ(FileBytes(), BytesOf(p));
 }
 
 TEST_F(PlanetEditorTest, TradeCenterDescriptionHoldsAHundred) {

@@ -29,7 +29,6 @@ TEST(InputLineKeys, EditsAsTheKeysSay) {
       {"Enter keeps the value", "Planet", 10, "\r", "Planet"},
       {"Escape after editing", "Planet", 10, kEnd + "zz" + kEsc, "Planet"},
       {"Escape gives an over-long text whole", "ABCDEFGHIJKL", 8, kRight + "x" + kEsc, "ABCDEFGHIJKL"},
-      {"over-long text is cut on Enter", "ABCDEFGHIJKL", 8, "\r", "ABCDEFGH"},
       {"typing past the end replaces the last", "", 3, "abcde\r", "abe"},
       {"inserting into a full field drops the tail", "abc", 3, kHome + "X\r", "Xab"},
       {"Backspace deletes before the cursor", "Planet", 10, kEnd + "\b\b\r", "Plan"},
@@ -52,6 +51,49 @@ TEST(InputLineKeys, EditsAsTheKeysSay) {
     EXPECT_EQ(InputLine(w.con, 10, 5, c.maxLen, 1, 15, c.initial), c.expected);
     EXPECT_EQ(w.machine.KeysLeft(), 0u);
   }
+}
+
+// A text longer than its field: only keys that change the text give the
+// field's text back; otherwise the stored text comes back whole.
+TEST(InputLineKeys, OverLongTextIsKeptWholeUnlessAKeyChangesIt) {
+  const std::string looks = "Tall and grey, " + std::string(90, 'x') + " scarred hands.";  // 120
+  const std::string cut = looks.substr(0, 48);
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string expected;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"Enter at once", "\r", looks, true},
+      {"cursor keys only", kEnd + kLeft + kHome + kRight + kPgDn + kPgUp + Ext(59) + "\r", looks, true},
+      {"Insert toggled, nothing typed", kIns + kIns + kIns + "\r", looks, true},
+      {"Backspace at the start takes nothing", kHome + "\b\r", looks, true},
+      {"Delete after the text takes nothing", kEnd + kDel + "\r", looks, true},
+      {"Escape", kEsc, looks, true},
+      {"Escape after typing", kEnd + "zz" + kEsc, looks, true},
+      {"a typed first key replaces", "Q\r", "Q", false},
+      {"Backspace first empties", "\b\r", "", false},
+      {"a character typed at the end of the full field", kEnd + "!\r", cut.substr(0, 47) + "!", false},
+      {"Backspace", kEnd + "\b\r", cut.substr(0, 47), false},
+      {"Delete", kHome + kDel + "\r", cut.substr(1), false},
+      {"Insert toggled, then a character", kRight + kIns + "a\r", cut, false},
+      {"deleting and typing the same back", kRight + kDel + "a\r", cut, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    bool kept = !c.kept;
+    EXPECT_EQ(InputLine(w.con, 30, 7, 48, 1, 15, looks, kept), c.expected);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+  // The same without telling the caller, and with the cut the field makes.
+  ConsoleWorld w;
+  w.machine.Type("\r" + kEnd + "x" + kEnter);
+  EXPECT_EQ(InputLine(w.con, 10, 5, 8, 1, 15, "ABCDEFGHIJKL"), "ABCDEFGHIJKL");
+  EXPECT_EQ(InputLine(w.con, 10, 5, 8, 1, 15, "ABCDEFGHIJKL"), "ABCDEFGx");
 }
 
 TEST(InputLineKeys, OverwriteModeReplacesAndAppends) {
@@ -107,6 +149,17 @@ TEST_F(InputFieldScreen, LeavingShowsColourCodesOnBlackAndClearsTheRest) {
   EXPECT_EQ(AttrAt(24, 5), 0x04);
   EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
   EXPECT_EQ(Cursor(), (std::pair{25, 5}));
+}
+
+TEST_F(InputFieldScreen, AnUntouchedOverLongTextLeavesOnlyTheFieldShown) {
+  screen.GotoXY(1, 8);
+  screen.Write('F');
+  const std::string looks = std::string(48, 'a') + std::string(72, 'b');
+  machine.Type("\r");
+  EXPECT_EQ(InputLine(con, 30, 7, 48, 1, 15, looks), looks);
+  EXPECT_EQ(screen.RowText(7).substr(29), std::string(48, 'a') + "   ");
+  EXPECT_EQ(Row(8), "F");
+  EXPECT_EQ(Cursor(), (std::pair{79, 7}));
 }
 
 TEST_F(InputFieldScreen, ColumnOrRowZeroStartsAtTheCursorInTheCurrentColours) {
