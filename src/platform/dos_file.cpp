@@ -210,16 +210,6 @@ int CheckNoOtherOpen(const std::string& path, int& fd) {
 
 }  // namespace
 
-int SharingConflict(uint8_t held, uint8_t wanted) {
-  Traits h = TraitsOf(held), w = TraitsOf(wanted);
-  if (h.compat && w.compat) return kOk;
-  if (h.compat != w.compat) return kAccessDenied;
-  if ((w.reads && h.deniesRead) || (w.writes && h.deniesWrite) || (w.deniesRead && h.reads) ||
-      (w.deniesWrite && h.writes))
-    return kAccessDenied;
-  return kOk;
-}
-
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), mode_(other.mode_), path_(std::move(other.path_)) {}
 

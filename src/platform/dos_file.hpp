@@ -59,11 +59,6 @@ constexpr uint8_t ModeByte(Access a, Sharing s) {
 constexpr Access AccessOf(uint8_t mode) { return static_cast<Access>(mode & 0x07); }
 constexpr Sharing SharingOf(uint8_t mode) { return static_cast<Sharing>((mode >> 4) & 0x07); }
 
-// The DOS answer, derived from the conflict rules above, for opening a file
-// with `wanted` while another open with `held` exists: 0 or 5.  Both mode
-// bytes must be valid (access 0-2, sharing 0-4).
-int SharingConflict(uint8_t held, uint8_t wanted);
-
 // One DOS open.  Move-only; closes itself (dropping its sharing locks) when
 // destroyed.
 class File {

@@ -85,6 +85,17 @@ TEST_F(PlanetEditorTest, PagesBothWaysWithWrapAroundAndWritesBackUnchanged) {
   EXPECT_EQ(FileBytes(), before);
 }
 
+TEST_F(PlanetEditorTest, AnEditSurvivesMovingOnAndShowsAgainOnTheWayBack) {
+  WritePlanets({p1, p2});
+  std::string shownAgain;
+  machine.onRead = [&] { shownAgain = Row(3); };  // at the last read: planet 1 after ] and [
+  Edit("AChanged\r][Q");
+  EXPECT_EQ(shownAgain.substr(1), " (A) Planet Name          : Changed");
+  PlanetRecord expected = p1;
+  expected.Set(planet::Name, "Changed");
+  EXPECT_EQ(FileBytes(), BytesOf(expected) + BytesOf(p2));
+}
+
 TEST_F(PlanetEditorTest, ASinglePlanetStaysAndIsStillWritten) {
   WritePlanets({p1});
   std::vector<std::string> headers;

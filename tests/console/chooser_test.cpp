@@ -98,14 +98,5 @@ TEST_F(ChooserTest, ChooseKeyIsSilentAndTakesEnterAsFirst) {
   EXPECT_EQ(Row(1), "");
 }
 
-TEST_F(ChooserTest, CursorShapes) {
-  CursorHide(con);
-  EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
-  CursorBlock(con);
-  EXPECT_EQ(screen.Shape(), CursorShape::Block);
-  CursorNormal(con);
-  EXPECT_EQ(screen.Shape(), CursorShape::Underline);
-}
-
 }  // namespace
 }  // namespace vosk

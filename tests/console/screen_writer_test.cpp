@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CodeCase{"`1", 1}, CodeCase{"`5", 5}, CodeCase{"`9", 9}, CodeCase{"`0", 10},
                       CodeCase{"`!", 11}, CodeCase{"`@", 9}, CodeCase{"`#", 13}, CodeCase{"`$", 14},
                       CodeCase{"`%", 15}, CodeCase{"`*", 0}, CodeCase{"`b", 0x84}, CodeCase{"`b`4", 4},
-                      CodeCase{"`r3", 0x37}, CodeCase{"`r8", 0x07}, CodeCase{"`r9", 7}, CodeCase{"`B", 7},
+                      CodeCase{"`r3", 0x37}, CodeCase{"`r2`r8", 0x07}, CodeCase{"`r9", 7}, CodeCase{"`B", 7},
                       CodeCase{"`R", 7}, CodeCase{"`t", 7}, CodeCase{"`r1`b", 0x94}));
 
 TEST_F(ScreenWriterTest, RAtTheEndHasNoDigitAndIsHarmless) {

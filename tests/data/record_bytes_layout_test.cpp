@@ -1,5 +1,5 @@
 // The encodings every record shares: texts, Booleans, integer extremes, list
-// item numbers, and a byte-identical round trip of each record type.
+// item numbers, and the size of each record type.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -16,27 +16,14 @@ namespace {
 
 using testing::RandomImage;
 
-template <class Rec>
-void ExpectRoundTrip(uint32_t seed) {
-  const auto image = RandomImage<Rec::kSize>(seed);
-  const Rec record(image);
-  EXPECT_EQ(record.Bytes(), image) << Rec::kSize;
-  Rec copy;
-  copy.Bytes() = record.Bytes();
-  EXPECT_EQ(copy, record);
-}
-
-TEST(RecordBytes, EveryRecordTypeRoundTripsByteForByte) {
+// The byte-for-byte round trips go through the real read and write paths,
+// in each file unit's own tests.
+TEST(RecordBytes, EveryRecordTypeHasItsFileSize) {
   EXPECT_EQ(GameSettings::kSize, 2020u);
   EXPECT_EQ(PlanetRecord::kSize, 2269u);
   EXPECT_EQ(PlayerRecord::kSize, 689u);
   EXPECT_EQ(NpcRecord::kSize, 1309u);
   EXPECT_EQ(ShipRecord::kSize, 146u);
-  ExpectRoundTrip<GameSettings>(1);
-  ExpectRoundTrip<PlanetRecord>(2);
-  ExpectRoundTrip<PlayerRecord>(3);
-  ExpectRoundTrip<NpcRecord>(4);
-  ExpectRoundTrip<ShipRecord>(5);
 }
 
 TEST(RecordBytes, NewRecordIsAllZero) {

@@ -70,13 +70,6 @@ TEST(DosSharing, AllPairsAgainstAnotherProcess) {
   }
 }
 
-TEST(DosSharing, PureRuleMatchesTheTable) {
-  for (size_t h = 0; h < kModes.size(); ++h)
-    for (size_t w = 0; w < kModes.size(); ++w)
-      EXPECT_EQ(dos::SharingConflict(kModes[h], kModes[w]), Expected(h, w))
-          << std::hex << "held 0x" << int(kModes[h]) << " new 0x" << int(kModes[w]);
-}
-
 TEST(DosSharing, OpensInOneProcessArbitrateToo) {
   TempDir dir;
   std::string path = dir / "TRADER.DAT";

@@ -2,6 +2,8 @@
 // code, the library and temp.dat it leaves.
 #include "scrnpack/scrnpack.hpp"
 
+#include "scrnpack/line_io.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +246,22 @@ TEST_F(Scrnpack, AddedScreensComeBackOutUnchanged) {
   }
   ASSERT_EQ(Run({"one", "lib.dat", "back.out"}), 0);
   EXPECT_EQ(Read("back.out"), "one 1\r\none 2\r\n");
+}
+
+TEST_F(Scrnpack, ALineEndSplitAcrossTwoReadBlocksIsOneLineEnd) {
+  // The first line's CR is the last byte of the first block read, its LF
+  // the first byte of the next: one line end, no empty line between.
+  const std::string first(scrnpack::kIoBlock - 1, 'a');
+  const std::string screen = first + "\r\nsecond\r\n";
+  Write("split.ans", screen);
+  Write("lib.dat", "@#\r\n");
+  ASSERT_EQ(Run({"split.ans", "lib.dat"}), 0) << out;
+  EXPECT_EQ(Read("lib.dat"), "@#SPLIT\r\n" + screen + "@#\r\n");
+  // The library itself read back across the same boundary.
+  Write("lib.dat", first + "\r\n@#\r\n");
+  Write("x.ans", "x\r\n");
+  ASSERT_EQ(Run({"x.ans", "lib.dat"}), 0) << out;
+  EXPECT_EQ(Read("lib.dat"), first + "\r\n@#X\r\nx\r\n@#\r\n");
 }
 
 // --- Failures ------------------------------------------------------------
