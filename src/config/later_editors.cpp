@@ -6,6 +6,5 @@ namespace vosk {
 void PlayerEditor(App&) {}
 void NpcEditor(App&) {}
 void ShipEditor(App&) {}
-void IgmControl(App&) {}
 
 }  // namespace vosk
