@@ -19,6 +19,7 @@ struct App {
   bool nodesReady = false;    // `NodesReady`: NODE1.DAT existed at start-up
   int32_t timeDatValue = 0;   // `TimeDatValue`
   int16_t currentNode = 1;    // `CurrentNode`, kept between visits
+  int igmSlotItem = 1;        // `IgmSlotItem`: the IGM slot chooser's item, kept between visits
 };
 
 // The whole program: start-up, the main menu, leaving.  Catches the program's

@@ -5,6 +5,5 @@ namespace vosk {
 
 void PlayerEditor(App&) {}
 void NpcEditor(App&) {}
-void IgmControl(App&) {}
 
 }  // namespace vosk

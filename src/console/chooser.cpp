@@ -10,44 +10,56 @@ uint8_t ReadKey(Console& con) { return con.machine.ReadKey(); }
 
 bool KeyWaiting(Console& con) { return con.machine.KeyWaiting(); }
 
-uint8_t ChooseHotkey(Console& con, std::string_view keys, int column, int firstRow, int startItem) {
+namespace {
+
+// The chooser loop shared by every menu: `item` is the current item it keeps.
+// The keys of actionKeys (upper case) are tested before the key set, and only
+// for a key that did not come as the second byte of an extended key; such a
+// key is stored in `action` and gives the key of the current item.
+uint8_t RunChooser(Console& con, std::string_view keys, int column, int firstRow, int& item,
+                   std::string_view actionKeys, uint8_t* action) {
   TextScreen& scr = con.screen;
-  con.hotkeyDeleted = false;
-  if (startItem != 0) con.hotkeyItem = startItem;
-  if (keys.empty()) return 0;
   const int count = static_cast<int>(keys.size());
   // A current item left over from a longer menu is brought into this one.
-  if (con.hotkeyItem < 1 || con.hotkeyItem > count) con.hotkeyItem = 1;
+  if (item < 1 || item > count) item = 1;
 
   auto drawMark = [&] {
-    scr.GotoXY(column, firstRow - 1 + con.hotkeyItem);
+    scr.GotoXY(column, firstRow - 1 + item);
     scr.Write(kCheckMark);
   };
   auto eraseMark = [&] {
     scr.Write(8);
     scr.Write(' ');
   };
+  auto currentKey = [&] { return static_cast<uint8_t>(keys[static_cast<size_t>(item - 1)]); };
 
   drawMark();
   uint8_t result = 0;
   for (;;) {
     uint8_t k = UpCaseKey(ReadKey(con));
+    bool extended = false;
     if (k == 0) {
+      extended = true;
       k = UpCaseKey(ReadKey(con));
       if (k == 72 || k == 80) {
         if (k == 72)
-          con.hotkeyItem = con.hotkeyItem == 1 ? count : con.hotkeyItem - 1;
+          item = item == 1 ? count : item - 1;
         else
-          con.hotkeyItem = con.hotkeyItem == count ? 1 : con.hotkeyItem + 1;
+          item = item == count ? 1 : item + 1;
         eraseMark();
         drawMark();
         continue;
       }
       if (k == 83) {
-        result = static_cast<uint8_t>(keys[con.hotkeyItem - 1]);
+        result = currentKey();
         con.hotkeyDeleted = true;
         break;
       }
+    }
+    if (!extended && action != nullptr && actionKeys.find(static_cast<char>(k)) != std::string_view::npos) {
+      *action = k;
+      result = currentKey();
+      break;
     }
     if (k == 27) {
       result = 27;
@@ -58,12 +70,29 @@ uint8_t ChooseHotkey(Console& con, std::string_view keys, int column, int firstR
       break;
     }
     if (k == ' ' || k == 13) {
-      result = static_cast<uint8_t>(keys[con.hotkeyItem - 1]);
+      result = currentKey();
       break;
     }
   }
   eraseMark();
   return result;
+}
+
+}  // namespace
+
+uint8_t ChooseHotkey(Console& con, std::string_view keys, int column, int firstRow, int startItem) {
+  con.hotkeyDeleted = false;
+  if (startItem != 0) con.hotkeyItem = startItem;
+  if (keys.empty()) return 0;
+  return RunChooser(con, keys, column, firstRow, con.hotkeyItem, {}, nullptr);
+}
+
+uint8_t ChooseWithActions(Console& con, std::string_view keys, int column, int firstRow, int& item,
+                          std::string_view actionKeys, uint8_t& action) {
+  con.hotkeyDeleted = false;
+  action = 0;
+  if (keys.empty()) return 0;
+  return RunChooser(con, keys, column, firstRow, item, actionKeys, &action);
 }
 
 void PauseMore(Console& con) {

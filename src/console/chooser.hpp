@@ -15,6 +15,14 @@ inline constexpr uint8_t kCheckMark = 251;
 // stands at (column, firstRow - 1 + k).  With an empty key set it only makes
 // startItem current.
 uint8_t ChooseHotkey(Console& con, std::string_view keys, int column, int firstRow, int startItem);
+// The same chooser with a current item of its own (`item`, kept by the
+// caller) and action keys: a key of actionKeys (upper case; typed in either
+// case, not as the second byte of an extended key) is tested before the key
+// set, is stored in `action` and gives the key of the current item.  Action
+// is 0 when no action key ended the choice.  Delete sets con.hotkeyDeleted as
+// in ChooseHotkey.
+uint8_t ChooseWithActions(Console& con, std::string_view keys, int column, int firstRow, int& item,
+                          std::string_view actionKeys, uint8_t& action);
 void PauseMore(Console& con);
 // Waits silently for one key of the set; Enter gives the first key.
 uint8_t ChooseKey(Console& con, std::string_view keys);

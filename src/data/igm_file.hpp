@@ -1,0 +1,79 @@
+// MAIL\IGMn.DAT: the in-game modules (IGMs) installed on planet n, one text
+// line each, three fields separated by "|":
+//
+//   name (kept up to 40 characters) | path (50) | special (40)
+//
+// The special field says how the game's statistics list the IGM: empty =
+// normally, "NOLOCATION" = name but not location, "NOSHOW" = not at all.  A
+// line is written as name|path|special and ends in CR LF.
+//
+// In memory a planet's file is 8 slots; a slot with an empty name is empty.
+// Lines after the eighth filled slot are not read, and a rewrite drops them.
+// The MAIL directory belongs to the game's installation and is never created
+// here; its name and the file's are found case-insensitively.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fileio/file_state.hpp"
+
+namespace vosk {
+
+inline constexpr int kIgmSlotCount = 8;
+inline constexpr size_t kIgmNameMax = 40;
+inline constexpr size_t kIgmPathMax = 50;
+inline constexpr size_t kIgmSpecialMax = 40;
+
+inline constexpr std::string_view kIgmNoLocation = "NOLOCATION";
+inline constexpr std::string_view kIgmNoShow = "NOSHOW";
+
+struct IgmSlot {
+  std::string Name;
+  std::string Path;
+  std::string Special;
+
+  bool IsEmpty() const { return Name.empty(); }
+  bool operator==(const IgmSlot&) const = default;
+};
+
+// Slot k (1 to 8) is element k - 1.
+using IgmSlots = std::array<IgmSlot, kIgmSlotCount>;
+
+// "MAIL\IGM" + n + ".DAT", n in decimal without leading zeros.
+std::string IgmFileName(int32_t planet);
+
+// One slot's line without its line end: Name|Path|Special.
+std::string IgmLine(const IgmSlot& slot);
+
+// The slot a non-empty line fills: the three list fields cut to 40, 50 and
+// 40 characters; a special field equal to the path is made empty (a line
+// ending in "|" right after the path gives the path again as field 3).
+IgmSlot ParseIgmLine(std::string_view line);
+
+// Empties the slots and fills them from the file `name`, skipping empty
+// lines, until 8 are filled or the text ends.  A missing file leaves them
+// empty; a file that filled no slot is deleted.  A file held by a game node is
+// waited for (10 seconds); a failure to open it after that, or to read or
+// close it, ends the program as a run-time error.
+void ReadIgmSlots(FileState& fs, std::string_view name, IgmSlots& slots);
+
+// Replaces the file `name` with the lines of the filled slots, in slot
+// order; with no filled slot the file is left empty.  The new file is written
+// beside the old one and renamed over it, so the old list stays whole until
+// the new one is complete.  A file held in a deny mode is waited for (10
+// seconds); any failure that remains (a missing MAIL directory, a full disk)
+// ends the program as a run-time error with its DOS error number.
+void RewriteIgmFile(FileState& fs, std::string_view name, const IgmSlots& slots);
+
+// Adds the slot's line at the end of the file `name` (created when missing).
+// Failures are ignored: the line is then simply not added.
+void AppendIgmLine(FileState& fs, std::string_view name, const IgmSlot& slot);
+
+// The number of lines in the file, empty ones included; a file of 0 bytes
+// counts 1 and a missing one 0.  Open failures are handled as in reading.
+int CountIgmLines(FileState& fs, std::string_view name);
+
+}  // namespace vosk
