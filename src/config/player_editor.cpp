@@ -171,8 +171,11 @@ struct PlayerEditorRun {
     ColorWrite(con, "`r0");
   }
 
-  void ToggleSex() { p.Set(player::Male, uint8_t{p.Get(player::Male) == 0 ? uint8_t{1} : uint8_t{0}}); }
+  // 0 becomes male; male and every other value become 0.
+  void ToggleSex() { p.Set(player::Male, static_cast<uint8_t>(p.Get(player::Male) == 0 ? 1 : 0)); }
 
+  // None, The Alliance, Maraken and round again; a value the game set above
+  // 2 stays.
   void NextOrganization() {
     const uint8_t org = p.Get(player::Organization);
     if (org <= 2) p.Set(player::Organization, static_cast<uint8_t>((org + 1) % 3));
