@@ -3,7 +3,6 @@
 
 namespace vosk {
 
-void PlayerEditor(App&) {}
 void NpcEditor(App&) {}
 
 }  // namespace vosk

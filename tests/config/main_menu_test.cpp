@@ -101,8 +101,12 @@ TEST_F(MainMenuTest, LeavingWithQOrEscapeWritesTheClosingLines) {
 
 TEST_F(MainMenuTest, MarkReturnsToTheLineOfTheEditorJustUsed) {
   std::vector<int> rows;
-  machine.onRead = [&] { rows.push_back(MarkRow()); };
-  machine.Type("U \r");  // the player editor, then Space runs it again, then Enter
+  machine.onRead = [&] {
+    if (Row(3).find("VOSK CONFIGURE") != std::string::npos) rows.push_back(MarkRow());
+  };
+  // The player editor (no TRADER.DAT: its not-found screen waits for a key),
+  // then Space runs it again, then Enter.
+  machine.Type("U" " " " " " " "\r" " ");
   machine.Type(kDown + "Q");
   EXPECT_EQ(RunVoskset(app), 0);
   ASSERT_GE(rows.size(), 4u);
