@@ -4,7 +4,6 @@
 namespace vosk {
 
 void PlayerEditor(App&) {}
-void NpcEditor(App&) {}
 void ShipEditor(App&) {}
 void IgmControl(App&) {}
 
