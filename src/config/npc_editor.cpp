@@ -40,11 +40,12 @@ constexpr NpcText kTexts[] = {
 constexpr int kTextsRow = 14;
 constexpr int kRowWidth = 80;
 
-// A text is edited as two halves cut at one raw index, the 80th character,
-// colour codes counted like any other, so that the halves joined give the
-// text back byte for byte.  A field shows its whole half: 79 columns as a row
-// can take with the field's closing blank, 80 when the half's last character
-// is one that the field would otherwise drop.
+// A text is edited as two halves cut at one raw index, after its 80th
+// character, colour codes counted like any other, so that the halves joined
+// give the text back byte for byte.  A field shows its whole half: 79
+// characters, as a row takes with the field's closing blank, unless the half
+// holds an 80th that is not a blank (a blank there comes back through the
+// padding to 80 or the keeping of trailing blanks below).
 constexpr size_t kHalf = kRowWidth;
 constexpr int kNarrowField = kRowWidth - 1;
 
@@ -58,7 +59,7 @@ std::pair<std::string, std::string> Halves(const std::string& text) {
 // kept whole.
 std::string EditHalf(Console& con, int row, int foreground, const std::string& half) {
   const std::string trimmed = TrimmedRight(half);
-  const int width = std::clamp(static_cast<int>(trimmed.size()), kNarrowField, static_cast<int>(kHalf));
+  const int width = half.size() >= kHalf && half[kHalf - 1] != ' ' ? static_cast<int>(kHalf) : kNarrowField;
   std::string typed = InputLine(con, 1, row, width, kFieldBackground, foreground, half);
   if (typed == trimmed) return half;
   return typed;
@@ -193,31 +194,38 @@ class NpcScreen {
   void Draw() {
     using namespace npc;
     TextScreen& scr = con_.screen;
+    // Every line starts on its own row, whatever the one before did to the
+    // cursor: a line that fills the row (fighters in the millions) or a text
+    // long in colour codes but short on the screen would otherwise move every
+    // later line off the row that the chooser marks or the text fields use.
+    auto lineAt = [&](int row, const std::string& text) {
+      scr.GotoXY(1, row);
+      ColorWriteLn(con_, text);
+    };
     scr.ClrScr();
     ColorWriteLn(con_, "                         `r1`%  EDITTING NPC " + LongToStr(current_) + " OF " +
                            LongToStr(count_) + "  `r0");
     ColorWriteLn(con_);
-    ColorWriteLn(con_, "  `1(`%A`1) `9NPC Name             `1: `%" + FitToWidth(npc_.Get(NpcName), 30) + " `9(`!" +
-                           FormatThousands(npc_.Get(Fighters)) + "`9 fighters)");
-    ColorWriteLn(con_, "  `1(`%B`1) `9Ship Name            `1: `%" + FitToWidth(npc_.Get(ShipName), 30) + " `9(`!" +
-                           FormatThousands(npc_.Get(Shields)) + "`9 shields)");
-    ColorWriteLn(con_, std::string("  `1(`%C`1) `9NPC is `%") + (IsMale(npc_) ? "`@Male" : "`#Female"));
+    lineAt(3, "  `1(`%A`1) `9NPC Name             `1: `%" + FitToWidth(npc_.Get(NpcName), 30) + " `9(`!" +
+                  FormatThousands(npc_.Get(Fighters)) + "`9 fighters)");
+    lineAt(4, "  `1(`%B`1) `9Ship Name            `1: `%" + FitToWidth(npc_.Get(ShipName), 30) + " `9(`!" +
+                  FormatThousands(npc_.Get(Shields)) + "`9 shields)");
+    lineAt(5, std::string("  `1(`%C`1) `9NPC is `%") + (IsMale(npc_) ? "`@Male" : "`#Female"));
+    scr.GotoXY(1, 6);
     ColorWrite(con_, "  `1(`%D`1) `9Experience     : `%" + FormatThousands(npc_.Get(Experience)));
     ColorWriteLn(con_, npc_.Get(BlownUp) ? "           `bBlown up" : "");
-    ColorWriteLn(con_, "  `1(`%E`1) `9Edit Stats (including ship)");
-    ColorWriteLn(con_, "  `1(`%F`1) `9Space Bucks    : `%" + FormatThousands(npc_.Get(SpaceBucks)));
-    ColorWriteLn(con_, "  `1(`%G`1) `9Edit cargo, fighters, shields");
-    ColorWriteLn(con_, "  `1(`%H`1) `9NPC Text (Boast, Friend, UnderFire, Run, Running)");
-    ColorWriteLn(con_, "  `1(`%]`1) `9Move forward a player");
-    ColorWriteLn(con_, "  `1(`%[`1) `9Move backwards a player");
-    ColorWriteLn(con_, "  `1(`%Q`1)`9uit");
-    // Each text starts on its own pair of rows, whatever the one before did
-    // to the cursor (a full 160 or one long in colour codes but short on the
-    // screen would otherwise move every later text).
+    lineAt(7, "  `1(`%E`1) `9Edit Stats (including ship)");
+    lineAt(8, "  `1(`%F`1) `9Space Bucks    : `%" + FormatThousands(npc_.Get(SpaceBucks)));
+    lineAt(9, "  `1(`%G`1) `9Edit cargo, fighters, shields");
+    lineAt(10, "  `1(`%H`1) `9NPC Text (Boast, Friend, UnderFire, Run, Running)");
+    lineAt(11, "  `1(`%]`1) `9Move forward a player");
+    lineAt(12, "  `1(`%[`1) `9Move backwards a player");
+    lineAt(13, "  `1(`%Q`1)`9uit");
+    // The texts, two rows each from row 14 on; a text shorter than a row is
+    // followed by an empty line.
     for (size_t k = 0; k < std::size(kTexts); ++k) {
       const std::string text = npc_.Get(kTexts[k].field);
-      scr.GotoXY(1, kTextsRow + 2 * static_cast<int>(k));
-      ColorWriteLn(con_, std::string(kTexts[k].color) + text);
+      lineAt(kTextsRow + 2 * static_cast<int>(k), std::string(kTexts[k].color) + text);
       if (k + 1 < std::size(kTexts) && text.size() < kHalf) ColorWriteLn(con_);
     }
   }
