@@ -211,6 +211,27 @@ TEST_F(NpcEditorTest, TypedHalvesJoinAtTheSecondRow) {
   EXPECT_EQ(FileBytes(), BytesOf(expected));
 }
 
+TEST_F(NpcEditorTest, CargoInThreeBoxesAndBackOnG) {
+  WriteNpcs({n1});
+  TextScreen::Image editor{};
+  AtRead(1, [&] { editor = screen.SaveImage(); });
+  AtRead(2, [&] { EXPECT_EQ(Row(3).substr(27, 17), " Cargo, Screen 1 "); });
+  AtRead(3, [&] { EXPECT_EQ(Row(3).substr(27, 17), " Cargo, Screen 2 "); });
+  AtRead(4, [&] { EXPECT_EQ(Row(3).substr(27, 16), " Cargo Screen 3 "); });
+  AtRead(5, [&] {
+    EXPECT_EQ(CharAt(1, 9), 0xFB);  // the mark on G
+    // The editor screen is back, apart from the mark's column.
+    const TextScreen::Image now = screen.SaveImage();
+    for (int y = 1; y <= 25; ++y)
+      for (int x = 2; x <= 80; ++x) {
+        const size_t at = static_cast<size_t>(((y - 1) * 80 + x - 1) * 2);
+        ASSERT_TRUE(now[at] == editor[at] && now[at + 1] == editor[at + 1]) << x << "," << y;
+      }
+  });
+  Edit("G" "QQQ" "Q");
+  EXPECT_EQ(FileBytes(), BytesOf(n1));
+}
+
 TEST_F(NpcEditorTest, PagesBothWaysWithWrapAroundAndAnEditSurvivesTheMove) {
   WriteNpcs({n1, n2, n3}, "partial");
   std::vector<std::string> seen;
