@@ -1,8 +1,0 @@
-// Editors that are still to come: each returns at once to the main menu.
-#include "config/editors.hpp"
-
-namespace vosk {
-
-void NpcEditor(App&) {}
-
-}  // namespace vosk

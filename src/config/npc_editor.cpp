@@ -1,0 +1,276 @@
+// The NPC editor: pages through ENEMIES.DAT one computer trader at a time and
+// edits its names, sex, experience, money and the five texts it says in the
+// game, with sub-screens for its stats and ship and for its cargo.  The record
+// is written back whole every time the sysop leaves an NPC, changed or not.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "config/editors.hpp"
+#include "config/item_grid.hpp"
+#include "config/npc_stats_screen.hpp"
+#include "console/chooser.hpp"
+#include "console/input_field.hpp"
+#include "console/screen_writer.hpp"
+#include "console/text_helpers.hpp"
+#include "data/trader_files.hpp"
+#include "fileio/retry.hpp"
+#include "platform/dos_file.hpp"
+#include "platform/program_end.hpp"
+
+namespace vosk {
+namespace {
+
+constexpr std::string_view kKeys = "ABCDEFGH][Q";
+constexpr int kFieldBackground = 1, kFieldForeground = 15;
+constexpr int kFileNotOpen = 103;
+constexpr size_t kRecordSize = NpcRecord::kSize;
+
+// The five texts, each shown on two rows of its own from row 14 on, in its
+// colour, and edited in fields of its own foreground on blue.
+struct NpcText {
+  npc::Kind::String field;
+  std::string_view color;
+  int fieldForeground;
+};
+constexpr NpcText kTexts[] = {
+    {npc::BoastText, "`9", 9},     {npc::FriendText, "`!", 11}, {npc::UnderFireText, "`9", 9},
+    {npc::RunText, "`!", 11},      {npc::RunningText, "`9", 9},
+};
+constexpr int kTextsRow = 14;
+constexpr int kRowWidth = 80;
+
+// A text is edited as two halves cut at one raw index, after its 80th
+// character, colour codes counted like any other, so that the halves joined
+// give the text back byte for byte.  A field shows its whole half: 79
+// characters, as a row takes with the field's closing blank, unless the half
+// holds an 80th that is not a blank (a blank there comes back through the
+// padding to 80 or the keeping of trailing blanks below).
+constexpr size_t kHalf = kRowWidth;
+constexpr int kNarrowField = kRowWidth - 1;
+
+std::pair<std::string, std::string> Halves(const std::string& text) {
+  if (text.size() <= kHalf) return {text, std::string()};
+  return {text.substr(0, kHalf), text.substr(kHalf)};
+}
+
+// The field gives back its text without trailing blanks and control
+// characters; a half that comes back as it went in, short only of those, is
+// kept whole.
+std::string EditHalf(Console& con, int row, int foreground, const std::string& half) {
+  const std::string trimmed = TrimmedRight(half);
+  const int width = half.size() >= kHalf && half[kHalf - 1] != ' ' ? static_cast<int>(kHalf) : kNarrowField;
+  std::string typed = InputLine(con, 1, row, width, kFieldBackground, foreground, half);
+  if (typed == trimmed) return half;
+  return typed;
+}
+
+class NpcScreen {
+ public:
+  explicit NpcScreen(App& a) : con_(a.con), app_(a), game_(a.game), npc_(a.game.currentNpc), path_(a.game.InDir(kEnemiesDat)) {}
+
+  void Run() {
+    ChooseHotkey(con_, "", 0, 0, 1);
+    if (!Load()) return;
+    Draw();
+    for (;;) {
+      switch (ChooseHotkey(con_, kKeys, 1, 3, 0)) {
+        case 'A': npc_.Set(npc::NpcName, Line(3, npc_.Get(npc::NpcName))); break;
+        case 'B': npc_.Set(npc::ShipName, Line(4, npc_.Get(npc::ShipName))); break;
+        case 'C':
+          npc_.Set(npc::Male, static_cast<uint8_t>(npc_.Get(npc::Male) == 0 ? 1 : 0));
+          Draw();
+          break;
+        case 'D': npc_.Set(npc::Experience, Number(6, npc_.Get(npc::Experience))); break;
+        case 'E':
+          CloseBeforeLeaving();
+          NpcStatsScreen(app_);
+          ChooseHotkey(con_, "", 0, 0, 5);
+          // The record is not read again: the stats screen's changes stay in
+          // memory until the next write-back.
+          if (!OpenForReading()) return;
+          Draw();
+          break;
+        case 'F': npc_.Set(npc::SpaceBucks, Number(8, npc_.Get(npc::SpaceBucks))); break;
+        case 'G': Cargo(); break;
+        case 'H': EditTexts(); break;
+        case ']':
+          if (!WriteBack()) return;
+          current_ = current_ + 1 > count_ ? 1 : current_ + 1;
+          if (!Load()) return;
+          Draw();
+          break;
+        case '[':
+          if (!WriteBack()) return;
+          current_ = current_ - 1 < 1 ? count_ : current_ - 1;
+          if (!Load()) return;
+          Draw();
+          break;
+        case 'Q':
+          WriteBack();
+          return;
+        default: break;  // Escape
+      }
+    }
+  }
+
+ private:
+  // ---- ENEMIES.DAT ----------------------------------------------------------
+
+  [[noreturn]] void Halt() {
+    dos::Close(file_);
+    ColorWriteLn(con_, "An error occurred reading ENEMIES.DAT!");
+    ColorWriteLn(con_, "Halting!!!");
+    throw ProgramStop{0};
+  }
+
+  void NotFound(std::string_view line1, std::string_view line2) {
+    ColorWriteLn(con_, "`c  `%** `bERROR! `%**");
+    ColorWriteLn(con_, line1);
+    ColorWriteLn(con_, line2);
+    ColorWriteLn(con_);
+    PauseMore(con_);
+  }
+
+  // Opens the file with `kind`; a sharing conflict that outlasts the wait
+  // goes on with the file closed, and the next step on it is a run-time
+  // error.  False for any other failure.
+  bool Open(ShareMode kind) {
+    SetShareMode(game_.files, kind);
+    const int rc = RetryWhileLocked(game_.files, [&] { return OpenRecordFile(game_.files, path_, file_); });
+    return rc == dos::kOk || rc == dos::kAccessDenied;
+  }
+
+  void RequireOpen() const {
+    if (!file_.IsOpen()) throw RunError{kFileNotOpen};
+  }
+
+  void CloseBeforeLeaving() {
+    RequireOpen();
+    CheckDosResult(dos::Close(file_));
+  }
+
+  bool OpenForReading() {
+    if (Open(ShareMode::ReadDenyNone)) return true;
+    NotFound("  ENEMIES.DAT not found!  This file should exist.  I know that is not", "  very helpfull but..");
+    return false;
+  }
+
+  // Opens the file for reading, counts the NPCs and reads NPC current_.
+  bool Load() {
+    if (!OpenForReading()) return false;
+    RequireOpen();
+    int64_t count = 0;
+    CheckDosResult(dos::RecordCount(file_, kRecordSize, count));
+    count_ = static_cast<int>(std::min<int64_t>(count, INT16_MAX));
+    CheckDosResult(dos::SeekRecord(file_, int64_t{current_} - 1, kRecordSize));
+    NpcRecord::Image image;
+    const int rc = RetryWhileLocked(game_.files, [&] { return dos::ReadRecord(file_, image.data(), image.size()); });
+    if (rc != dos::kOk) Halt();
+    npc_.Bytes() = image;
+    return true;
+  }
+
+  // Writes NPC current_ back through an exclusive open of its own.  False
+  // when the file is gone (the changes are lost).
+  bool WriteBack() {
+    CloseBeforeLeaving();
+    if (!Open(ShareMode::WriteExclusive)) {
+      NotFound("  ENEMIES.DAT not found!  This file will be created after the game is",
+               "  played for the first time.");
+      return false;
+    }
+    RequireOpen();
+    CheckDosResult(dos::SeekRecord(file_, int64_t{current_} - 1, kRecordSize));
+    const auto& bytes = npc_.Bytes();
+    const int rc = RetryWhileLocked(game_.files, [&] { return dos::WriteRecord(file_, bytes.data(), bytes.size()); });
+    if (rc != dos::kOk) Halt();
+    CheckDosResult(dos::Close(file_));
+    return true;
+  }
+
+  // ---- The screen -----------------------------------------------------------
+
+  void Draw() {
+    using namespace npc;
+    TextScreen& scr = con_.screen;
+    // Every line starts on its own row, whatever the one before did to the
+    // cursor: a line that fills the row (fighters in the millions) or a text
+    // long in colour codes but short on the screen would otherwise move every
+    // later line off the row that the chooser marks or the text fields use.
+    auto lineAt = [&](int row, const std::string& text) {
+      scr.GotoXY(1, row);
+      ColorWriteLn(con_, text);
+    };
+    scr.ClrScr();
+    ColorWriteLn(con_, "                         `r1`%  EDITTING NPC " + LongToStr(current_) + " OF " +
+                           LongToStr(count_) + "  `r0");
+    ColorWriteLn(con_);
+    lineAt(3, "  `1(`%A`1) `9NPC Name             `1: `%" + FitToWidth(npc_.Get(NpcName), 30) + " `9(`!" +
+                  FormatThousands(npc_.Get(Fighters)) + "`9 fighters)");
+    lineAt(4, "  `1(`%B`1) `9Ship Name            `1: `%" + FitToWidth(npc_.Get(ShipName), 30) + " `9(`!" +
+                  FormatThousands(npc_.Get(Shields)) + "`9 shields)");
+    lineAt(5, std::string("  `1(`%C`1) `9NPC is `%") + (IsMale(npc_) ? "`@Male" : "`#Female"));
+    scr.GotoXY(1, 6);
+    ColorWrite(con_, "  `1(`%D`1) `9Experience     : `%" + FormatThousands(npc_.Get(Experience)));
+    ColorWriteLn(con_, npc_.Get(BlownUp) ? "           `bBlown up" : "");
+    lineAt(7, "  `1(`%E`1) `9Edit Stats (including ship)");
+    lineAt(8, "  `1(`%F`1) `9Space Bucks    : `%" + FormatThousands(npc_.Get(SpaceBucks)));
+    lineAt(9, "  `1(`%G`1) `9Edit cargo, fighters, shields");
+    lineAt(10, "  `1(`%H`1) `9NPC Text (Boast, Friend, UnderFire, Run, Running)");
+    lineAt(11, "  `1(`%]`1) `9Move forward a player");
+    lineAt(12, "  `1(`%[`1) `9Move backwards a player");
+    lineAt(13, "  `1(`%Q`1)`9uit");
+    // The texts, two rows each from row 14 on; a text shorter than a row is
+    // followed by an empty line.
+    for (size_t k = 0; k < std::size(kTexts); ++k) {
+      const std::string text = npc_.Get(kTexts[k].field);
+      lineAt(kTextsRow + 2 * static_cast<int>(k), std::string(kTexts[k].color) + text);
+      if (k + 1 < std::size(kTexts) && text.size() < kHalf) ColorWriteLn(con_);
+    }
+  }
+
+  std::string Line(int row, std::string_view initial) {
+    return InputLine(con_, 30, row, 30, kFieldBackground, kFieldForeground, initial);
+  }
+  int32_t Number(int row, int32_t value) {
+    return InputNumber(con_, 24, row, 10, kFieldBackground, kFieldForeground, value);
+  }
+
+  void Cargo() {
+    RunItemGridSlices(con_, kCargoTitles,
+                      [&](int first, int last) { EditNpcCargo(con_, game_.settings, npc_, first, last); });
+    ColorWrite(con_, "`r0");
+    ChooseHotkey(con_, "", 0, 0, 7);
+    ColorWrite(con_, "`r0");
+  }
+
+  // All five texts in turn, each as its two halves on its two rows.  A text
+  // shorter than a row comes back padded with blanks to 80, so the game's
+  // two-row display starts its second half on the second row.
+  void EditTexts() {
+    for (size_t k = 0; k < std::size(kTexts); ++k) {
+      const NpcText& t = kTexts[k];
+      const int row = kTextsRow + 2 * static_cast<int>(k);
+      const auto [first, rest] = Halves(npc_.Get(t.field));
+      const std::string newFirst = EditHalf(con_, row, t.fieldForeground, first);
+      const std::string newRest = EditHalf(con_, row + 1, t.fieldForeground, rest);
+      npc_.Set(t.field, PadRight(newFirst, kRowWidth) + newRest);  // cut to 160 by the field
+    }
+  }
+
+  Console& con_;
+  App& app_;
+  Game& game_;
+  NpcRecord& npc_;
+  std::string path_;
+  dos::File file_;
+  int current_ = 1;
+  int count_ = 0;
+};
+
+}  // namespace
+
+void NpcEditor(App& app) { NpcScreen(app).Run(); }
+
+}  // namespace vosk
