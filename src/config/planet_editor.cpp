@@ -144,7 +144,7 @@ struct PlanetEditor {
       const int32_t shown = planet.Get(planet::GraphicNumber);
       ColorWriteLn(con, "`c                           `%PLANET GRAPHIC");
       scr.GotoXY(2, 8);
-      ShowLibraryScreen(con, game.files, "P" + LongToStr(shown), game.InDir("PLGRAPH.DAT"), false);
+      ShowLibraryScreen(con, game.files, std::string("P").append(LongToStr(shown)), game.InDir("PLGRAPH.DAT"), false);
       scr.GotoXY(2, 14);
       ColorWrite(con, "`%New # : ");
       const int32_t typed = InputNumber(con, 0, 0, 6, kFieldBackground, kFieldForeground, shown);

@@ -89,7 +89,14 @@ std::string Normalize(std::string_view seq) {
     if (number.empty() || !std::all_of(number.begin(), number.end(),
                                        [](char c) { return c >= '0' && c <= '9'; }))
       return {};
-    return std::string("[") + std::string(number) + '~';
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict overlap
+    // inside std::string's operator+ of temporaries here.
+    std::string key;
+    key.reserve(number.size() + 2);
+    key.push_back('[');
+    key.append(number);
+    key.push_back('~');
+    return key;
   }
   // Lettered keys: parameters only carry modifiers ("1;5"), or mark a reply
   // or a mouse report ('<', '?'), which the table does not hold.

@@ -19,7 +19,7 @@ std::string TextStream::Sgr(uint8_t attr) {
   const int bg = (attr >> 4) & 0x07;
   std::string s = "\x1b[0;";
   s += std::to_string(fg < 8 ? 30 + AnsiOf(fg) : 90 + AnsiOf(fg - 8));
-  if (bg != 0) s += ";" + std::to_string(40 + AnsiOf(bg));
+  if (bg != 0) s.append(";").append(std::to_string(40 + AnsiOf(bg)));
   if (attr & 0x80) s += ";5";
   s += 'm';
   return s;

@@ -78,7 +78,7 @@ TEST_F(IgmControlTest, DrawsThePlanetsSlotsRowByRow) {
     EXPECT_EQ(Row(5), "");
     EXPECT_EQ(Row(6), "   #  Name              Path                                 Special");
     EXPECT_EQ(Row(7), "");
-    EXPECT_EQ(Row(8), "\xFB" + SlotRow(1, "Tavern Brawl", "C:\\DOORS\\BRAWL\\BRAWL.BAT", "NOSHOW").substr(1));
+    EXPECT_EQ(Row(8), std::string("\xFB").append(SlotRow(1, "Tavern Brawl", "C:\\DOORS\\BRAWL\\BRAWL.BAT", "NOSHOW").substr(1)));
     EXPECT_EQ(AttrAt(7, 8), 0x09);
     EXPECT_EQ(AttrAt(25, 8), 0x0B);  // the path in light cyan
     EXPECT_EQ(Row(9), SlotRow(2, "A name of more th", "p", "NOLOCATION"));
@@ -233,7 +233,7 @@ TEST_F(IgmControlTest, AnInstallersListingWordStaysUnlessTheSysopPicksOne) {
 TEST_F(IgmControlTest, ClearingTheNameWritesNothing) {
   const std::string before = "One|C:\\ONE|NOSHOW\r\n\r\nTwo|C:\\TWO|\r\n";
   PutIgm(1, before);
-  AtRead(4, [&] { EXPECT_EQ(Row(8), "\xFB" + SlotRow(1, "One", "C:\\ONE", "NOSHOW").substr(1)); });
+  AtRead(4, [&] { EXPECT_EQ(Row(8), std::string("\xFB").append(SlotRow(1, "One", "C:\\ONE", "NOSHOW").substr(1))); });
   Run("\r" + kBackspace + "\rQ");
   EXPECT_EQ(IgmBytes(1), before);
   // On an empty slot nothing is created either.
@@ -281,7 +281,7 @@ TEST_F(IgmControlTest, TheRightArrowIsNoMoveAndTheSlotItemIsKeptBetweenRuns) {
 TEST_F(IgmControlTest, APlanetCopiedToDuringTheRunStillShowsTheInstallHint) {
   PutIgm(1, "One|C:\\ONE|\r\n");
   AtRead(5, [&] {
-    EXPECT_EQ(Row(8), "\xFB" + SlotRow(1, "One", "C:\\ONE", "").substr(1));
+    EXPECT_EQ(Row(8), std::string("\xFB").append(SlotRow(1, "One", "C:\\ONE", "").substr(1)));
     EXPECT_EQ(Row(20), "  No IGM's currently installed on this planet.  Use the config program");
   });
   Run("C2\r]Q");

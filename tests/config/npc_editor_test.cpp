@@ -92,7 +92,7 @@ TEST_F(NpcEditorTest, EachKindOfEditWritesItsBytesOnly) {
   };
   const std::vector<Case> cases = {
       {"name", "ANew Name\r", [](NpcRecord& r) { r.Set(npc::NpcName, "New Name"); }},
-      {"name of 30", "A" + std::string(35, 'x') + "\r", [](NpcRecord& r) { r.Set(npc::NpcName, std::string(30, 'x')); }},
+      {"name of 30", std::string("A").append(35, 'x') + "\r", [](NpcRecord& r) { r.Set(npc::NpcName, std::string(30, 'x')); }},
       {"ship name", "BStarhopper\r", [](NpcRecord& r) { r.Set(npc::ShipName, "Starhopper"); }},
       {"sex", "C", [](NpcRecord& r) { r.Set(npc::Male, uint8_t{0}); }},
       {"sex twice", "CC", [](NpcRecord&) {}},
@@ -104,7 +104,7 @@ TEST_F(NpcEditorTest, EachKindOfEditWritesItsBytesOnly) {
          r.Set(npc::Cargo, 2, int16_t{9999});
          r.Set(npc::Fighters, 123);
        }},
-      {"texts", "H" + std::string(10, '\r'),
+      {"texts", std::string("H").append(10, '\r'),
        [](NpcRecord& r) {
          for (auto f : {npc::BoastText, npc::FriendText, npc::UnderFireText, npc::RunText, npc::RunningText})
            r.Set(f, Pad80(r.Get(f)));
@@ -188,7 +188,7 @@ TEST_F(NpcEditorTest, TextHalvesShowOnTheirRowsAndComeBackWhole) {
         EXPECT_EQ(w.screen.RowText(17).substr(0, c.second.size()), c.second) << c.name;
       }
     };
-    w.machine.Type("H" + std::string(10, '\r') + "Q");
+    w.machine.Type(std::string("H").append(10, '\r') + "Q");
     NpcEditor(a);
     const std::string back = Pad80(c.text);
     EXPECT_EQ(NpcInFile(1).Get(npc::BoastText), back) << c.name;

@@ -88,8 +88,8 @@ TEST_F(NpcStatsScreenTest, EachFieldStoresByItsRule) {
     std::function<void(NpcRecord&)> change;
   };
   const std::vector<Case> cases = {
-      {"A" + std::string(45, 'm') + "\r", [](NpcRecord& r) { r.Set(npc::ShipModel, std::string(30, 'm')); }},
-      {"B" + std::string(45, 's') + "\r", [](NpcRecord& r) { r.Set(npc::ShipName, std::string(30, 's')); }},
+      {std::string("A").append(45, 'm') + "\r", [](NpcRecord& r) { r.Set(npc::ShipModel, std::string(30, 'm')); }},
+      {std::string("B").append(45, 's') + "\r", [](NpcRecord& r) { r.Set(npc::ShipName, std::string(30, 's')); }},
       {"C99\r", [](NpcRecord& r) { r.Set(npc::ShipOdds, int16_t{99}); }},
       {"D999999999\r", [](NpcRecord& r) { r.Set(npc::MaxFighters, 999999999); }},
       {"E123456789\r", [](NpcRecord& r) { r.Set(npc::MaxShields, 123456789); }},

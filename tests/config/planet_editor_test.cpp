@@ -313,7 +313,7 @@ TEST_F(PlanetEditorTest, AFailedWriteBackNamesTheFileByDirection) {
     App a{w.con, dir.Dir()};
     WritePlanets({p1, p2});
     const std::string before = FileBytes();
-    w.machine.Type("A" + std::string(10, 'x') + "\r" + key);
+    w.machine.Type(std::string("A").append(10, 'x') + "\r" + key);
     try {
       std::unique_ptr<NoFileSpace> full;
       w.machine.onRead = [&] {

@@ -153,9 +153,9 @@ TEST_F(PlayerEditorTest, EachEditWritesTheWholeRecordWithOnlyItsField) {
   const Case cases[] = {
       {"Q", none, none},
       {kEsc + "Q", none, none},
-      {"A" + std::string(40, 'h') + "\rQ", none, [](PlayerRecord& p) { p.Set(Handle, std::string(25, 'h')); }},
+      {std::string("A").append(40, 'h') + "\rQ", none, [](PlayerRecord& p) { p.Set(Handle, std::string(25, 'h')); }},
       {"A`4Red\rQ", none, [](PlayerRecord& p) { p.Set(Handle, "`4Red"); }},
-      {"B" + std::string(30, 'r') + "\rQ", none, [](PlayerRecord& p) { p.Set(RealName, std::string(25, 'r')); }},
+      {std::string("B").append(30, 'r') + "\rQ", none, [](PlayerRecord& p) { p.Set(RealName, std::string(25, 'r')); }},
       {"A\rB\rQ", none, none},  // Enter keeps the names
       {"CQ", none, [](PlayerRecord& p) { p.Set(Male, uint8_t{0}); }},
       {"CCQ", none, none},

@@ -71,7 +71,7 @@ inline ShipRecord TestShip(int n) {
   using namespace ship;
   s.Set(Odds, static_cast<int16_t>(60 + n));
   s.Set(Model, "Model " + std::to_string(n));
-  s.Set(Looks, "<" + std::string(static_cast<size_t>(n), '#') + ">");
+  s.Set(Looks, std::string("<").append(static_cast<size_t>(n), '#') + ">");
   s.Set(MaxReactors, 10 + n);
   s.Set(MaxFighters, 3000 + n);
   s.Set(MaxCargoSpaces, 80 + n);

@@ -75,8 +75,8 @@ TEST_F(PlayerShipScreenTest, EachFieldStoresWithinItsLimit) {
   const Case cases[] = {
       {"Q", none},
       {kEsc + "Q", none},
-      {"A" + std::string(40, 'm') + "\rQ", [](PlayerRecord& p) { p.Set(ShipModel, std::string(30, 'm')); }},
-      {"B" + std::string(40, 'n') + "\rQ", [](PlayerRecord& p) { p.Set(ShipName, std::string(25, 'n')); }},
+      {std::string("A").append(40, 'm') + "\rQ", [](PlayerRecord& p) { p.Set(ShipModel, std::string(30, 'm')); }},
+      {std::string("B").append(40, 'n') + "\rQ", [](PlayerRecord& p) { p.Set(ShipName, std::string(25, 'n')); }},
       {"C75\rQ", [](PlayerRecord& p) { p.Set(ShipOdds, int16_t{75}); }},
       {"C123\rQ", [](PlayerRecord& p) { p.Set(ShipOdds, int16_t{13}); }},  // two digits: the last retyped
       {"D123456789\rQ", [](PlayerRecord& p) { p.Set(MaxFighters, 123456789); }},

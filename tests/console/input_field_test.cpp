@@ -255,7 +255,7 @@ TEST_F(InputFieldScreen, NumberLeavesTheTypedTextOnTheRememberedBackground) {
 TEST_F(InputFieldScreen, EmptyNumberShowsZero) {
   machine.Type(kDel + kDel + kDel + "\r");
   EXPECT_EQ(InputNumber(con, 5, 2, 4, 1, 15, 250), 0);
-  EXPECT_EQ(screen.RowText(2).substr(4, 5), "0" + std::string(4, ' '));
+  EXPECT_EQ(screen.RowText(2).substr(4, 5), "0    ");
   EXPECT_EQ(Cursor(), (std::pair{10, 2}));
 }
 

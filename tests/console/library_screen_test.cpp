@@ -72,7 +72,7 @@ TEST_F(LibraryScreenTest, MissingLibraryIsOneMessage) {
 
 TEST_F(LibraryScreenTest, PausesAfterEvery22Lines) {
   std::vector<std::string> lines{"@#long"};
-  for (int i = 1; i <= 50; ++i) lines.push_back("L" + std::to_string(i));
+  for (int i = 1; i <= 50; ++i) lines.push_back(std::string("L").append(std::to_string(i)));
   Library(lines);
   machine.keyWaitingEnabled = false;  // the keys are for the pauses only
   std::vector<std::string> before;

@@ -87,7 +87,7 @@ TEST_F(PopBoxTest, LongTitleIsCutTo30AndCentred) {
   const std::string title = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789";  // 35
   OpenBox(con, 4, 4, 18, 65, 10, 1, title);
   // Column 4 + (65 - 30) / 2 - 1 = 20.
-  EXPECT_EQ(screen.RowText(3).substr(19, 32), " " + title.substr(0, 30) + " ");
+  EXPECT_EQ(screen.RowText(3).substr(19, 32), std::string(" ").append(title.substr(0, 30)) + " ");
 }
 
 TEST_F(PopBoxTest, BlackBackgroundGrowsInGreyAndEndsBlack) {

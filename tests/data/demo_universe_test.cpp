@@ -385,7 +385,7 @@ TEST_F(DemoUniverse, PicturesAndIgmListsAreTheSourceLinesWithCrLf) {
     numbers.insert(std::stoi(e.path().stem().string().substr(1)));
   for (int n : numbers) {
     expected += "@#P" + std::to_string(n) + "\r\n";
-    for (std::string line : FileLines(kSources / "pictures" / ("P" + std::to_string(n) + ".txt"))) {
+    for (std::string line : FileLines(kSources / "pictures" / (std::string("P").append(std::to_string(n)) + ".txt"))) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
       expected += line + "\r\n";
     }
@@ -419,7 +419,7 @@ TEST_F(DemoUniverse, PicturesAndDescriptionsFitTheScreen) {
     testing::ConsoleWorld w;
     FileState files(w.machine);
     w.screen.GotoXY(2, 8);
-    ShowLibraryScreen(w.con, files, "P" + std::to_string(p.Get(planet::GraphicNumber)),
+    ShowLibraryScreen(w.con, files, std::string("P").append(std::to_string(p.Get(planet::GraphicNumber))),
                       (Out() / "PLGRAPH.DAT").string(), false);
     EXPECT_EQ(w.Row(8).find("Cannot find"), std::string::npos) << w.Row(8);
     EXPECT_FALSE(w.Row(8).empty());

@@ -81,7 +81,7 @@ TEST_F(NodeFileTest, LongLinesAreCutToFiftyAndWrittenBackSo) {
 
 TEST_F(NodeFileTest, AShortFileReadsEmptyLinesAndIsWrittenWithSixteen) {
   std::string ten;
-  for (int i = 1; i <= 10; ++i) ten += "L" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 10; ++i) ten.append("L").append(std::to_string(i)).append("\r\n");
   Put("NODE2.DAT", ten);
   NodeLines lines = Read(2);
   EXPECT_EQ(lines[10], "L10");

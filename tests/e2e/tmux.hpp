@@ -392,7 +392,7 @@ class Tmux {
     while (start < screen.size()) {
       size_t nl = screen.find('\n', start);
       if (nl == std::string::npos) nl = screen.size();
-      s += "|" + screen.substr(start, nl - start) + "\n";
+      s.append("|").append(screen, start, nl - start).append("\n");
       start = nl + 1;
     }
     return s + "+--------------------------------------------------------------------------------+\n";

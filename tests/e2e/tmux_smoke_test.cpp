@@ -56,7 +56,7 @@ int TtyProgram() {
       screen.Write(shown);
       uint8_t k = m->ReadKey();
       if (k == 'q') break;
-      shown += k == 0 ? "E" + std::to_string(m->ReadKey()) + " " : "K" + std::to_string(k) + " ";
+      shown.append(k == 0 ? "E" : "K").append(std::to_string(k == 0 ? m->ReadKey() : k)).append(" ");
     }
     screen.GotoXY(1, 10);
     screen.Write("Bye\r\n");

@@ -123,7 +123,7 @@ TEST(KeyDecoder, EscapeKeyAndTiming) {
       {"ESC then a letter (alt)", {{0, "\x1bx"}}, 0, "\x1bx"},
       {"ESC ESC", {{0, "\x1b\x1b"}}, 0, "\x1b"},
       {"ESC ESC, settled", {{0, "\x1b\x1b"}}, 25, "\x1b\x1b"},
-      {"ESC before a sequence", {{0, "\x1b\x1b[A"}}, 0, "\x1b" + Ext(72)},
+      {"ESC before a sequence", {{0, "\x1b\x1b[A"}}, 0, std::string("\x1b").append(Ext(72))},
       {"sequence split across reads", {{0, "\x1b["}, {10, "1;5"}, {20, "A"}}, 20, Ext(72)},
       {"ESC [ typed by hand", {{0, "\x1b["}}, 25, "\x1b["},
       {"ESC O typed by hand", {{0, "\x1bO"}}, 30, "\x1bO"},
@@ -186,7 +186,7 @@ TEST(KeyDecoder, WaitTellsHowLongUntilAPartialSequenceSettles) {
   EXPECT_EQ(d.MsUntilSettled(125), -1);
   d.Feed("\x1b[A", 130);
   EXPECT_EQ(d.MsUntilSettled(130), -1);
-  EXPECT_EQ(Printable(Drain(d, 130)), Printable("\x1b" + Ext(72)));
+  EXPECT_EQ(Printable(Drain(d, 130)), Printable(std::string("\x1b").append(Ext(72))));
 }
 
 }  // namespace
