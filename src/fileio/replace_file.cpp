@@ -100,6 +100,11 @@ class WorkFile {
         else if (err != EEXIST) return CreateErrno(err);
       }
       if (name_.empty()) return dos::kAccessDenied;
+      // Flushed already: the rename comes first, the close after it.
+      if (rename(name_.c_str(), target_.c_str()) != 0) return CreateErrno(errno);
+      name_.clear();
+      file_ = dos::File();
+      return dos::kOk;
     }
     if (close(file_.Release()) != 0) return dos::kWriteFault;
     if (mode == ReplaceMode::CreateOnly) {
