@@ -173,8 +173,7 @@ std::unique_ptr<TtyMachine> TtyMachine::OpenOn(TextScreen& screen, int inFd, int
 }
 
 TtyMachine::TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Options options)
-    : screen_(screen),
-      inFd_(inFd),
+    : inFd_(inFd),
       outFd_(outFd),
       ownFd_(ownFd),
       options_(options),

@@ -105,7 +105,6 @@ class TtyMachine : public Machine {
   void Pump(int timeoutMs);
   void CheckOpen() const;
 
-  TextScreen& screen_;
   int inFd_, outFd_;
   bool ownFd_;
   Options options_;
