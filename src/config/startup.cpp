@@ -9,6 +9,8 @@
 #include "console/text_helpers.hpp"
 #include "data/game_settings_file.hpp"
 #include "data/ship_file.hpp"
+#include "fileio/work_files.hpp"
+#include "platform/dos_path.hpp"
 
 namespace vosk {
 
@@ -24,7 +26,9 @@ void CreateStartingFiles(App& app) {
   for (const auto& pair : kPairs) {
     if (FileExists(app.game.files, pair.dat)) continue;
     ColorWriteLn(app.con, pair.notice);
-    CopyFileBytes(app.game.files, pair.org, pair.dat);  // a missing template is not reported
+    // A missing template is not reported; a file that appeared meanwhile is
+    // left as it is.
+    CopyToNewFile(app.game.files, pair.org, pair.dat);
     WaitCentis(app.con.machine, 30);
   }
 }
@@ -43,7 +47,11 @@ void LoadOrCreateGameSettings(App& app) {
   game.settings.Set(game::BbsName, "");
   game.settings.Set(game::SysopName, "");
   SetGameDefaults(game.settings);
-  SaveGameSettings(game);
+  if (!CreateGameSettings(game)) {
+    // Made by someone else since it was looked for: that one is the game's.
+    ReadGameSettings(game);
+    return;
+  }
   ColorWriteLn(con, "  `9Done.  You can now play locally by typing START from dos, for");
   ColorWriteLn(con, "  BBS setup check the (`!S`9)etup nodes option in this program, then have");
   ColorWriteLn(con, "  your BBS \"`%CALL START <NODE NUM>`9\" to run that configuration!");
@@ -52,10 +60,22 @@ void LoadOrCreateGameSettings(App& app) {
   PauseMore(con);
 }
 
+namespace {
+
+// Work files left by a save that was killed (see work_files.hpp), in the
+// directories the program writes whole files to.
+void SweepWorkFiles() {
+  SweepStaleWorkFiles("");
+  SweepStaleWorkFiles(ResolveDosPath("MAIL"));
+}
+
+}  // namespace
+
 void StartUp(App& app) {
   Console& con = app.con;
   Game& game = app.game;
   game.random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  SweepWorkFiles();
   ResetAnsiState(con);
   CreateStartingFiles(app);
   if (game.programDir.empty()) game.programDir = CurrentGameDir();
@@ -65,7 +85,8 @@ void StartUp(App& app) {
   PointScreenMemory(con);
   ResetAnsiState(con);
   con.screen.SetTextBackground(0);
-  app.nodesReady = FileExists(game.files, game.InDir("NODE1.DAT"));
+  // Only a mark on the menu: a NODE1.DAT that a game node holds is there.
+  app.nodesReady = LookForFile(game.files, game.InDir("NODE1.DAT")) != FilePresence::Absent;
   app.timeDatValue = ReadTimeDat(game);
   ChooseHotkey(con, "", 0, 0, 1);
 }

@@ -4,6 +4,7 @@
 
 #include "console/file_helpers.hpp"
 #include "fileio/replace_file.hpp"
+#include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
@@ -13,22 +14,34 @@ namespace {
 
 constexpr int kInvalidNumericFormat = 106;
 
+std::string_view SettingsBytes(const Game& game) {
+  const auto& bytes = game.settings.Bytes();
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+int WriteSettings(Game& game, ReplaceMode mode) {
+  SetShareMode(game.files, ShareMode::WriteExclusive);
+  return RetryWhileLocked(game.files, [&] { return ReplaceFile(game.InDir(kGameDat), SettingsBytes(game), mode); });
+}
+
 }  // namespace
 
 void ReadGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::ReadDenyNone);
   dos::File f;
-  CheckDosResult(OpenRecordFile(game.files, game.InDir(kGameDat), f));
+  CheckDosResult(RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
   GameSettings::Image image;
   CheckDosResult(dos::ReadRecord(f, image.data(), image.size()));
   game.settings.Bytes() = image;
 }
 
-void SaveGameSettings(Game& game) {
-  SetShareMode(game.files, ShareMode::WriteExclusive);
-  const auto& bytes = game.settings.Bytes();
-  CheckDosResult(ReplaceFile(game.InDir(kGameDat),
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+void SaveGameSettings(Game& game) { CheckDosResult(WriteSettings(game, ReplaceMode::Replace)); }
+
+bool CreateGameSettings(Game& game) {
+  const int rc = WriteSettings(game, ReplaceMode::CreateOnly);
+  if (rc == kFileExists) return false;
+  CheckDosResult(rc);
+  return true;
 }
 
 int32_t ReadTimeDat(Game& game) {

@@ -59,10 +59,13 @@ int OpenInner(FileState& fs, SharedText& f, OpenKind kind) {
       rc = CreateRecordFile(fs, f.Path, f.Handle);
       break;
     case OpenKind::Append:
+      // A missing file is created; one that is there but cannot be opened
+      // now (held by another program) is never created anew over itself.
       SetShareMode(fs, ShareMode::ReadWriteCompat);
-      if (OpenRecordFile(fs, f.Path, f.Handle) == dos::kOk)
+      rc = OpenRecordFile(fs, f.Path, f.Handle);
+      if (rc == dos::kOk)
         NoteError(f, SeekToTextEnd(f.Handle));
-      else
+      else if (rc == dos::kFileNotFound)
         rc = CreateRecordFile(fs, f.Path, f.Handle);
       break;
   }

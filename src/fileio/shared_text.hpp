@@ -52,7 +52,9 @@ int OpenRead(FileState& fs, SharedText& f);
 // Creates or truncates the file for writing.
 int Create(FileState& fs, SharedText& f);
 // Opens for writing at the end of the text (see SeekToTextEnd), in
-// compatibility mode; a file that cannot be opened is created instead.
+// compatibility mode; a missing file is created instead.  Any other failure
+// to open (5 while another program holds the file) is returned: a file that
+// exists is never created anew.
 int Append(FileState& fs, SharedText& f);
 
 // The next line without its line end.  CR LF, a bare LF and a bare CR each

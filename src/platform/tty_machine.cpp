@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/program_end.hpp"
 
@@ -30,8 +32,35 @@ termios g_saved;
 char g_restore[64];
 size_t g_restoreLen = 0;
 
-constexpr int kFlagSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// Signals noted by the handler and acted on by the program between keys:
+// the size, the stop and continue, Ctrl-Break, and every signal from outside
+// whose default action would end the process (those end it in order, with
+// the terminal handed back).
+constexpr int kServiceSignals[] = {SIGWINCH, SIGINT, SIGTSTP, SIGCONT};
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
+                                SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Faults, and the signals whose default action dumps core because the
+// process itself went wrong: the terminal is restored in the handler and the
+// signal raised again.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+
+// Every flagged signal: the service and stop signals and the real-time
+// signals (whose default action also ends the process).
+std::vector<int> FlagSignals() {
+  std::vector<int> all(std::begin(kServiceSignals), std::end(kServiceSignals));
+  all.insert(all.end(), std::begin(kStopSignals), std::end(kStopSignals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+  return all;
+}
+
+// The first pending signal that ends the program in order, or 0.
+int PendingStop() {
+  for (int s : kStopSignals)
+    if (g_pending[s]) return s;
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    if (g_pending[s]) return s;
+  return 0;
+}
 
 void OnSignal(int signo) {
   int savedErrno = errno;
@@ -64,10 +93,13 @@ bool Take(int signo) {
 }
 
 sigset_t HandledSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kFlagSignals) sigaddset(&set, s);
-  return set;
+  static const sigset_t kSet = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : FlagSignals()) sigaddset(&set, s);
+    return set;
+  }();
+  return kSet;
 }
 
 // Blocks the handled signals for one scope (a frame being written).
@@ -141,8 +173,7 @@ std::unique_ptr<TtyMachine> TtyMachine::OpenOn(TextScreen& screen, int inFd, int
 }
 
 TtyMachine::TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Options options)
-    : screen_(screen),
-      inFd_(inFd),
+    : inFd_(inFd),
       outFd_(outFd),
       ownFd_(ownFd),
       options_(options),
@@ -172,7 +203,7 @@ void TtyMachine::Setup() {
     });
 
     // What the handlers need, before they exist.
-    for (int s : kFlagSignals) g_pending[s] = 0;
+    for (int s : FlagSignals()) g_pending[s] = 0;
     g_saved = saved_;
     std::string restore = "\x1b[0m";
     if (options_.cursorShape) restore += "\x1b[0 q";
@@ -188,7 +219,7 @@ void TtyMachine::Setup() {
       g_drawn = false;
     });
 
-    for (int s : kFlagSignals) {
+    for (int s : FlagSignals()) {
       struct sigaction sa{}, old{};
       sa.sa_handler = OnSignal;
       sigemptyset(&sa.sa_mask);
@@ -301,8 +332,7 @@ void TtyMachine::ServiceSignals(bool mayThrow) {
     renderer_.Invalidate();
   }
   if (!mayThrow) return;
-  if (g_pending[SIGTERM]) throw ProgramStop{128 + SIGTERM};
-  if (g_pending[SIGHUP]) throw ProgramStop{128 + SIGHUP};
+  if (const int s = PendingStop()) throw ProgramStop{128 + s};
   if (Take(SIGINT)) throw RunError{255};
 }
 

@@ -18,15 +18,21 @@
 // Signals:
 // - SIGWINCH: the size is read again and the screen redrawn in full at the
 //   next render.
-// - SIGTERM, SIGHUP: the next ReadKey, KeyWaiting or Delay (or the one
+// - SIGTERM, SIGHUP, and every other signal from outside whose default
+//   action ends the process (SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+//   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the
+//   real-time signals): the next ReadKey, KeyWaiting or Delay (or the one
 //   blocked now) throws ProgramStop{128 + signal}, and so does every later
-//   one.  A terminal that hangs up counts as SIGHUP.
+//   one, so the program ends through its exit handler and hands the
+//   terminal back.  A terminal that hangs up counts as SIGHUP.  (A write
+//   past the file-size limit then fails with EFBIG instead of killing the
+//   process.)
 // - SIGINT from outside (the keyboard's Ctrl-C is a key): the old machine's
 //   Ctrl-Break; the next ReadKey, KeyWaiting or Delay throws RunError{255}.
 // - SIGTSTP from outside: the terminal is restored, the process stops, and on
 //   SIGCONT raw mode comes back with a full redraw.
-// - SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL: the terminal is restored with
-//   an async-signal-safe write and the signal raised again.
+// - SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSYS, SIGTRAP: the terminal
+//   is restored with an async-signal-safe write and the signal raised again.
 // Frames are written with these signals blocked.  Only one TtyMachine can be
 // open at a time, as signal handlers belong to the process.
 #pragma once
@@ -99,7 +105,6 @@ class TtyMachine : public Machine {
   void Pump(int timeoutMs);
   void CheckOpen() const;
 
-  TextScreen& screen_;
   int inFd_, outFd_;
   bool ownFd_;
   Options options_;

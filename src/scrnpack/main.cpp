@@ -7,8 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "fileio/work_files.hpp"
+#include "platform/dos_path.hpp"
 #include "scrnpack/scrnpack.hpp"
 #include "scrnpack/stdin_machine.hpp"
+
+namespace {
+
+// Work files left by a pass that was killed (see work_files.hpp): in the
+// current directory and in those of the library and the output file named
+// on the command line.  temp.dat is not a work file of that kind: it stays.
+void SweepWorkFiles(const std::vector<std::string>& args) {
+  vosk::SweepStaleWorkFiles("");
+  for (size_t i = 1; i < args.size() && i < 3; ++i) {
+    const std::string path = vosk::ResolveDosPath(args[i]);
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) vosk::SweepStaleWorkFiles(slash == 0 ? "/" : path.substr(0, slash));
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A closed pipe on standard output must not end the program halfway
@@ -16,6 +34,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  SweepWorkFiles(args);
   vosk::scrnpack::StdinMachine machine;
   vosk::ScrnpackIo io(machine);
   io.out = [](std::string_view text) {

@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "console/exit_handler.hpp"
 #include "console/file_helpers.hpp"
+#include "platform/program_end.hpp"
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
 #include "fileio/file_state.hpp"
@@ -167,7 +168,11 @@ class Program {
   // opened (no permission, a directory, held by another program) is a failed
   // file operation.
   bool Exists(const std::string& name, std::string_view missingMessage) {
-    if (FileExists(fs_, name)) return true;
+    try {
+      if (FileExists(fs_, name)) return true;
+    } catch (const RunError& e) {  // held past the wait, or unreadable
+      throw FileFailure{e.number, "Opening", name};
+    }
     dos::File f;
     const int rc = dos::OpenExisting(name, ReadDenyNoneMode(), f);
     if (rc == dos::kOk) return true;

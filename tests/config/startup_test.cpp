@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "config/app.hpp"
 #include "config/editors.hpp"
@@ -140,6 +145,27 @@ TEST_F(StartUpTest, BadFilesEndTheRunAndAreLeftAsTheyWere) {
     EXPECT_TRUE(Wrote(w, c.text)) << c.file;
     EXPECT_EQ(TempGameDir::ReadFile(fresh.Path() / c.file), c.bytes) << c.file;
   }
+}
+
+// Work files that a killed save left behind (their maker is gone) are
+// removed at the next start, in the game directory and in MAIL; those of a
+// program still at work, and every other file, stay.
+TEST_F(StartUpTest, StaleWorkFilesAreSweptAtTheStart) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  std::filesystem::create_directory(dir.Path() / "mail");
+  Put("SHIP.DAT", std::string(146, '\0'));
+  Put(("GAME.DAT.tmp" + dead + "-1").c_str(), "stale");
+  Put(("mail/IGM3.DAT.tmp" + dead + "-2").c_str(), "stale");
+  Put(("NODE1.DAT.tmp" + alive + "-1").c_str(), "another program's");
+  Put("temp.dat", "kept");
+  ASSERT_EQ(Run(" Q"), 0);
+  EXPECT_FALSE(Has(("GAME.DAT.tmp" + dead + "-1").c_str()));
+  EXPECT_FALSE(Has(("mail/IGM3.DAT.tmp" + dead + "-2").c_str()));
+  EXPECT_TRUE(Has(("NODE1.DAT.tmp" + alive + "-1").c_str()));
+  EXPECT_TRUE(Has("temp.dat"));
 }
 
 TEST_F(StartUpTest, EscapeSavesLikeQ) {

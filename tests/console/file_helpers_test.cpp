@@ -8,6 +8,7 @@
 
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
+#include "platform/dos_peer.hpp"
 #include "support/fake_machine.hpp"
 #include "support/game_dir.hpp"
 
@@ -90,15 +91,77 @@ TEST_F(FileHelpersTest, ExistenceDeletionAndAppending) {
   EXPECT_TRUE(FileExists(fs, "Error.Log"));
   EXPECT_EQ(fs.DefaultOpenMode, 0x40);  // ReadDenyNone stays for the record opens after it
 
-  // A file held open by a game node stays; the failure is not reported.
-  dos::File game;
-  ASSERT_EQ(dos::OpenExisting("ERROR.LOG", dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone), game), 0);
-  DeleteIfExists(fs, "ERROR.LOG");
-  EXPECT_TRUE(Has("ERROR.LOG"));
-  game = dos::File();
   DeleteIfExists(fs, "ERROR.LOG");
   EXPECT_FALSE(Has("ERROR.LOG"));
   DeleteIfExists(fs, "ERROR.LOG");  // a missing file is no error
+}
+
+// A game node holding the file in each DOS sharing mode.
+struct HeldCase {
+  uint8_t mode;
+  const char* name;
+  bool readable;  // a ReadDenyNone open gets through
+};
+constexpr HeldCase kHeldCases[] = {
+    {0x02, "compatibility", false}, {0x12, "deny all", false},  {0x22, "deny write", true},
+    {0x32, "deny read", false},     {0x42, "deny none", true},
+};
+
+TEST_F(FileHelpersTest, AHeldFileIsWaitedForAndNeverTakenForAbsent) {
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.name);
+    Put("NODE1.DAT", "the sysop's");
+    testing::Peer game(dir.Path() / "NODE1.DAT", c.mode);
+    ASSERT_EQ(game.Result(), 0);
+    const int64_t start = machine.MonotonicMs();
+    EXPECT_EQ(LookForFile(fs, "NODE1.DAT"), c.readable ? FilePresence::Present : FilePresence::Held);
+    if (c.readable) {
+      EXPECT_TRUE(FileExists(fs, "NODE1.DAT"));
+      EXPECT_EQ(machine.MonotonicMs(), start);
+    } else {
+      try {
+        FileExists(fs, "NODE1.DAT");
+        ADD_FAILURE() << "a file held past the wait must end the program";
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.number, 5);
+      }
+      EXPECT_GE(machine.MonotonicMs() - start, 10'000);  // the whole retry window
+      EXPECT_LE(machine.MonotonicMs() - start, 10'500);
+    }
+    EXPECT_EQ(fs.DefaultOpenMode, 0x40);
+
+    // Deleting: DOS refuses while any other open exists; that too is waited
+    // for and ends the program, and the file stays.
+    EXPECT_THROW(DeleteIfExists(fs, "NODE1.DAT"), RunError);
+    // Appending never makes the file anew: the line is dropped instead.
+    AppendLine(fs, "a line", "NODE1.DAT");
+    // A template copy never lands on it.
+    Put("NODE1.ORG", "template");
+    EXPECT_EQ(CopyToNewFile(fs, "NODE1.ORG", "NODE1.DAT"), kCopyNoDestination);
+    const std::string after = Get("NODE1.DAT");
+    EXPECT_TRUE(after == "the sysop's" || (c.mode == 0x02 && after == "the sysop'sa line\r\n")) << after;
+  }
+}
+
+TEST_F(FileHelpersTest, AFileLetGoWithinTheWaitIsFound) {
+  Put("NODE1.DAT", "the sysop's");
+  auto game = std::make_unique<testing::Peer>(dir.Path() / "NODE1.DAT", 0x12);
+  machine.onDelay = [&](int64_t waited) {
+    if (waited >= 4'000) game.reset();  // the game lets go after 4 s
+  };
+  EXPECT_TRUE(FileExists(fs, "NODE1.DAT"));
+  EXPECT_GE(machine.delays, 4'000);
+  EXPECT_LT(machine.delays, 10'000);
+}
+
+TEST_F(FileHelpersTest, ATemplateCopyNeverReplacesAFile) {
+  Put("ENEMIES.ORG", "template");
+  EXPECT_EQ(CopyToNewFile(fs, "ENEMIES.ORG", "ENEMIES.DAT"), kCopied);
+  EXPECT_EQ(Get("ENEMIES.DAT"), "template");
+  Put("ENEMIES.DAT", "the game's");
+  EXPECT_EQ(CopyToNewFile(fs, "ENEMIES.ORG", "ENEMIES.DAT"), kCopyNoDestination);
+  EXPECT_EQ(Get("ENEMIES.DAT"), "the game's");
+  EXPECT_EQ(machine.delays, 0);  // an existing file is not waited for
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class FakeMachine : public Machine {
   void Delay(int ms) override {
     delays += ms;
     now_ += ms;
+    if (onDelay) onDelay(delays);
   }
   int64_t MonotonicMs() override { return now_; }
   TimeOfDay Now() override {
@@ -67,6 +68,9 @@ class FakeMachine : public Machine {
   int64_t delays = 0;
   int reads = 0;
   std::function<void()> onRead;
+  // Called after each delay with the milliseconds waited so far (a peer
+  // that lets go of a file after a while, for instance).
+  std::function<void(int64_t)> onDelay;
 
  private:
   std::deque<uint8_t> keys_;
