@@ -11,6 +11,7 @@
 #include "data/ship_file.hpp"
 #include "fileio/work_files.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/program_end.hpp"
 
 namespace vosk {
 
@@ -62,6 +63,26 @@ void LoadOrCreateGameSettings(App& app) {
 
 namespace {
 
+// A directory with none of the game's files is most likely not a game
+// directory at all (voskset started in the wrong place): ask before making a
+// new game there, and leave with nothing written unless the answer is yes.
+void ConfirmNewGame(App& app) {
+  Console& con = app.con;
+  for (const char* name : {"PLANETS.ORG", "PLANETS.DAT", "ENEMIES.ORG", "ENEMIES.DAT", "GAME.DAT"})
+    if (LookForFile(app.game.files, app.game.InDir(name)) != FilePresence::Absent) return;
+  ColorWriteLn(con, "`c  `%No game here.");
+  ColorWriteLn(con, "  `9This directory holds none of PLANETS.DAT, PLANETS.ORG, ENEMIES.DAT,");
+  ColorWriteLn(con, "  `9ENEMIES.ORG and GAME.DAT: voskset runs in the game's own directory.");
+  ColorWriteLn(con, "");
+  CursorNormal(con);
+  ColorWrite(con, "  `9Make a new game in this directory? [`!N`9] : `%");
+  const uint8_t key = UpCaseKey(ReadKey(con));
+  ColorWriteLn(con, key >= ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "");
+  if (key == 'Y') return;
+  ColorWriteLn(con, "  `9Nothing was written.");
+  throw ProgramStop{0};
+}
+
 // Work files left by a save that was killed (see work_files.hpp), in the
 // directories the program writes whole files to.
 void SweepWorkFiles() {
@@ -75,6 +96,7 @@ void StartUp(App& app) {
   Console& con = app.con;
   Game& game = app.game;
   game.random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  ConfirmNewGame(app);
   SweepWorkFiles();
   ResetAnsiState(con);
   CreateStartingFiles(app);

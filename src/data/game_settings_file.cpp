@@ -52,8 +52,8 @@ int32_t ReadTimeDat(Game& game) {
   const std::string line = ReadLine(t);
   Close(game.files, t);
 
-  // Read like a number read from a text file: blanks, an optional sign,
-  // digits, then a blank or the line's end.
+  // The day counter is one whole number on the first line, blanks around it
+  // allowed; anything else on that line is not a day counter.
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   if (i == line.size()) return 0;
@@ -65,7 +65,8 @@ int32_t ReadTimeDat(Game& game) {
     v = v * 10 + (line[i] - '0');
     if (v > int64_t{INT32_MAX} + 1) throw RunError{kInvalidNumericFormat};
   }
-  if (digits == 0 || (i < line.size() && line[i] != ' ' && line[i] != '\t')) throw RunError{kInvalidNumericFormat};
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (digits == 0 || i < line.size()) throw RunError{kInvalidNumericFormat};
   if (negative) v = -v;
   if (v > INT32_MAX) throw RunError{kInvalidNumericFormat};
   return static_cast<int32_t>(v);

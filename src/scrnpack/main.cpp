@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,7 +35,12 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  SweepWorkFiles(args);
+  // --help is a single argument, which shows the usage screen below.
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("scrnpack %s\n", VOSK_VERSION);
+    return 0;
+  }
+  if (args.size() >= 2) SweepWorkFiles(args);  // the usage screen touches no file
   vosk::scrnpack::StdinMachine machine;
   vosk::ScrnpackIo io(machine);
   io.out = [](std::string_view text) {

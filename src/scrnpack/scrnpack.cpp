@@ -292,6 +292,10 @@ class Program {
     if (name.empty())  // "@#" alone would be an end marker, not a header
       throw Refusal{13, "  `9`!" + Shown(screenFile) + "`9 gives no section name.  DOS error 13 (invalid data)."};
 
+    // Adding a library to itself would nest the whole library inside it.
+    if (SameFile(screenFile, library))
+      throw Refusal{dos::kAccessDenied, "  `9Cannot add `!" + Shown(screenFile) +
+                                            "`9 to itself: it is the library."};
     for (const std::string* input : {&library, &screenFile})
       if (SameFile(kWorkFile, *input))
         throw Refusal{dos::kAccessDenied, "  `9`!" + Shown(*input) + "`9 is the work file `!" + std::string(kWorkFile) +
@@ -394,8 +398,9 @@ class Program {
       Say("  `9Note: `!" + Shown(screenFile) + "`9 has " + CountText(n.screenLongLines, "line", "lines") +
           " longer than 255 characters; added whole, but the game shows only the first 255 of each.");
     if (n.screenSectionEnds > 0)
-      Say("  `9Note: `!" + Shown(screenFile) + "`9 has " + CountText(n.screenSectionEnds, "line", "lines") +
-          " that begin with @ or hold @#; readers of the library take such a line for the end of the section.");
+      Say("  `9Note: `!" + Shown(screenFile) + "`9 has " +
+          CountText(n.screenSectionEnds, "line that begins with @ or holds @#", "lines that begin with @ or hold @#") +
+          "; readers of the library take such a line for the end of the section.");
     if (n.screenTail.text)
       Say("  `9Note: the text of `!" + Shown(screenFile) + "`9 ends at its Ctrl-Z; the " +
           CountText(n.screenTail.bytes, "byte", "bytes") + " after it were left out.");

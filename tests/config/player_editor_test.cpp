@@ -445,9 +445,11 @@ TEST_F(PlayerEditorTest, MenuKeyURunsTheEditor) {
   WritePlayers({p1});
   std::vector<std::string> rows;
   machine.onRead = [&] { rows.push_back(Row(1)); };
-  machine.Type(" " "U" "ARenamed\r" "Q" "Q");  // the MORE after GAME.DAT is made, then the editor
+  // Yes to a new game (no game file is here yet), the MORE after GAME.DAT
+  // is made, then the editor.
+  machine.Type("Y" " " "U" "ARenamed\r" "Q" "Q");
   EXPECT_EQ(RunVoskset(app), 0);
-  EXPECT_EQ(rows.at(2), std::string(27, ' ') + "EDITTING PLAYER 1 OF 1");
+  EXPECT_EQ(rows.at(3), std::string(27, ' ') + "EDITTING PLAYER 1 OF 1");
   EXPECT_EQ(PlayerInFile(1).Get(player::Handle), "Renamed");
 }
 

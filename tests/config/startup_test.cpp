@@ -78,6 +78,32 @@ TEST_F(StartUpTest, FirstRunCreatesTheGameThenASecondRunIsQuiet) {
   EXPECT_EQ(File("SHIP.DAT").size(), 146u);
 }
 
+// A directory with none of the game's files is asked about before anything
+// is written; anything but Y leaves it as it was.
+TEST_F(StartUpTest, ADirectoryWithoutAGameIsAskedAboutFirst) {
+  Put("notes.txt", "the sysop's own file");
+  for (const char* answer : {"N", "\r", "\x1b", "q"}) {
+    ASSERT_EQ(Run(answer), 0) << answer;
+    EXPECT_TRUE(Wrote(Last(), "  Make a new game in this directory? [N] : ")) << answer;
+    EXPECT_TRUE(Wrote(Last(), "  Nothing was written.\n")) << answer;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << answer;
+  }
+  ASSERT_EQ(Run("y Q"), 0);
+  EXPECT_TRUE(Has("GAME.DAT"));
+  EXPECT_TRUE(Has("SHIP.DAT"));
+  // A game directory is never asked about, whichever of the files is there.
+  for (const char* name : {"PLANETS.ORG", "PLANETS.DAT", "ENEMIES.ORG", "ENEMIES.DAT", "GAME.DAT"}) {
+    TempGameDir other;
+    const bool settings = name == std::string("GAME.DAT");
+    TempGameDir::WriteFile(other.Path() / name, settings ? DefaultSettingsBytes() : "");
+    ConsoleWorld w;
+    App app(w.con, other.Dir());
+    w.machine.Type(settings ? "Q" : " Q");  // the MORE pause after GAME.DAT is made
+    ASSERT_EQ(RunVoskset(app), 0) << name;
+    EXPECT_FALSE(Wrote(w, "Make a new game")) << name;
+  }
+}
+
 TEST_F(StartUpTest, OnlyTheMissingTemplateCopyIsAnnounced) {
   Put("ENEMIES.DAT", "x");
   Put("PLANETS.ORG", kPlanetsOrg);
@@ -115,7 +141,7 @@ TEST_F(StartUpTest, NodeFileAndDayCounterAreNoticed) {
   Put("TIME.DAT", "  42  \r\n7\r\n");
   ConsoleWorld w;
   App app(w.con, dir.Dir());
-  w.machine.Type(" Q");  // the MORE pause after GAME.DAT is made, then Quit
+  w.machine.Type("Y Q");  // a new game here; the MORE pause after GAME.DAT is made, then Quit
   ASSERT_EQ(RunVoskset(app), 0);
   EXPECT_TRUE(app.nodesReady);
   EXPECT_EQ(app.timeDatValue, 42);
@@ -139,7 +165,7 @@ TEST_F(StartUpTest, BadFilesEndTheRunAndAreLeftAsTheyWere) {
     TempGameDir::WriteFile(fresh.Path() / c.file, c.bytes);
     ConsoleWorld w;
     App app(w.con, fresh.Dir());
-    w.machine.Type("Q");
+    w.machine.Type(std::string(c.file) == "GAME.DAT" ? "Q" : "YQ");  // TIME.DAT alone: yes, a new game
     EXPECT_EQ(RunVoskset(app), c.code) << c.file;
     EXPECT_TRUE(Wrote(w, "  ** ABNORMAL EXIT **\n\n")) << c.file;
     EXPECT_TRUE(Wrote(w, c.text)) << c.file;
@@ -161,7 +187,7 @@ TEST_F(StartUpTest, StaleWorkFilesAreSweptAtTheStart) {
   Put(("mail/IGM3.DAT.tmp" + dead + "-2").c_str(), "stale");
   Put(("NODE1.DAT.tmp" + alive + "-1").c_str(), "another program's");
   Put("temp.dat", "kept");
-  ASSERT_EQ(Run(" Q"), 0);
+  ASSERT_EQ(Run("Y Q"), 0);
   EXPECT_FALSE(Has(("GAME.DAT.tmp" + dead + "-1").c_str()));
   EXPECT_FALSE(Has(("mail/IGM3.DAT.tmp" + dead + "-2").c_str()));
   EXPECT_TRUE(Has(("NODE1.DAT.tmp" + alive + "-1").c_str()));
@@ -169,7 +195,7 @@ TEST_F(StartUpTest, StaleWorkFilesAreSweptAtTheStart) {
 }
 
 TEST_F(StartUpTest, EscapeSavesLikeQ) {
-  ASSERT_EQ(Run(" Q"), 0);
+  ASSERT_EQ(Run("Y Q"), 0);
   GameSettings s;
   SetGameDefaults(s);
   s.Set(game::BbsName, "Changed In Memory");

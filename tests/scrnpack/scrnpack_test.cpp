@@ -177,7 +177,7 @@ TEST_F(Scrnpack, ScreenFileOddsAreAddedAndNoted) {
   EXPECT_EQ(out, kBanner + kAdding +
                      "  Note: bank.ans has 1 line longer than 255 characters; added whole, but the game shows only the "
                      "first 255 of each.\n"
-                     "  Note: bank.ans has 1 line that begin with @ or hold @#; readers of the library take such a "
+                     "  Note: bank.ans has 1 line that begins with @ or holds @#; readers of the library take such a "
                      "line for the end of the section.\n"
                      "  Note: the text of bank.ans ends at its Ctrl-Z; the 7 bytes after it were left out.\n" +
                      kDone);
@@ -324,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "  The library temp.dat is as it was.\n"},
         FailCase{"the_library_is_a_directory", [] { std::filesystem::create_directory("dir.dat"); },
                  {"bank.ans", "dir.dat"}, 5, "  Opening dir.dat failed: DOS error 5 (File access denied).\n"},
+        FailCase{"adding_the_library_to_itself", [] {}, {"lib.dat", "LIB.DAT"}, 5,
+                 "  Cannot add lib.dat to itself: it is the library.\n"
+                 "  The library LIB.DAT is as it was.\n"},
         FailCase{"extracting_over_the_library", [] {}, {"one", "lib.dat", "LIB.DAT"}, 5,
                  "  Cannot extract into LIB.DAT: it is the library itself.  Nothing was changed.\n"},
         FailCase{"extracting_into_a_missing_directory", [] {}, {"one", "lib.dat", "no/where.ans"}, 3,
