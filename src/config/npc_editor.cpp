@@ -9,6 +9,7 @@
 #include "config/editors.hpp"
 #include "config/item_grid.hpp"
 #include "config/npc_stats_screen.hpp"
+#include "config/record_pager.hpp"
 #include "console/chooser.hpp"
 #include "console/input_field.hpp"
 #include "console/screen_writer.hpp"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::string_view kKeys = "ABCDEFGH][Q";
 constexpr int kFieldBackground = 1, kFieldForeground = 15;
-constexpr int kFileNotOpen = 103;
-constexpr size_t kRecordSize = NpcRecord::kSize;
 
 // The five texts, each shown on two rows of its own from row 14 on, in its
 // colour, and edited in fields of its own foreground on blue.
@@ -67,7 +66,9 @@ std::string EditHalf(Console& con, int row, int foreground, const std::string& h
 
 class NpcScreen {
  public:
-  explicit NpcScreen(App& a) : con_(a.con), app_(a), game_(a.game), npc_(a.game.currentNpc), path_(a.game.InDir(kEnemiesDat)) {}
+  explicit NpcScreen(App& a)
+      : con_(a.con), app_(a), game_(a.game), npc_(a.game.currentNpc),
+        file_(a.con, a.game, a.game.InDir(kEnemiesDat), a.game.currentNpc, Failures()) {}
 
   void Run() {
     ChooseHotkey(con_, "", 0, 0, 1);
@@ -83,12 +84,12 @@ class NpcScreen {
           break;
         case 'D': npc_.Set(npc::Experience, Number(6, npc_.Get(npc::Experience))); break;
         case 'E':
-          CloseBeforeLeaving();
+          file_.Close();
           NpcStatsScreen(app_);
           ChooseHotkey(con_, "", 0, 0, 5);
           // The record is not read again: the stats screen's changes stay in
           // memory until the next write-back.
-          if (!OpenForReading()) return;
+          if (!file_.OpenForReading()) return;
           Draw();
           break;
         case 'F': npc_.Set(npc::SpaceBucks, Number(8, npc_.Get(npc::SpaceBucks))); break;
@@ -96,13 +97,13 @@ class NpcScreen {
         case 'H': EditTexts(); break;
         case ']':
           if (!WriteBack()) return;
-          current_ = current_ + 1 > count_ ? 1 : current_ + 1;
+          current_ = current_ + 1 > file_.Count() ? 1 : current_ + 1;
           if (!Load()) return;
           Draw();
           break;
         case '[':
           if (!WriteBack()) return;
-          current_ = current_ - 1 < 1 ? count_ : current_ - 1;
+          current_ = current_ - 1 < 1 ? file_.Count() : current_ - 1;
           if (!Load()) return;
           Draw();
           break;
@@ -117,13 +118,6 @@ class NpcScreen {
  private:
   // ---- ENEMIES.DAT ----------------------------------------------------------
 
-  [[noreturn]] void Halt() {
-    dos::Close(file_);
-    ColorWriteLn(con_, "An error occurred reading ENEMIES.DAT!");
-    ColorWriteLn(con_, "Halting!!!");
-    throw ProgramStop{0};
-  }
-
   void NotFound(std::string_view line1, std::string_view line2) {
     ColorWriteLn(con_, "`c  `%** `bERROR! `%**");
     ColorWriteLn(con_, line1);
@@ -132,62 +126,20 @@ class NpcScreen {
     PauseMore(con_);
   }
 
-  // Opens the file with `kind`; a sharing conflict that outlasts the wait
-  // goes on with the file closed, and the next step on it is a run-time
-  // error.  False for any other failure.
-  bool Open(ShareMode kind) {
-    SetShareMode(game_.files, kind);
-    const int rc = RetryWhileLocked(game_.files, [&] { return OpenRecordFile(game_.files, path_, file_); });
-    return rc == dos::kOk || rc == dos::kAccessDenied;
+  RecordPager<NpcRecord>::Failures Failures() {
+    return {
+        [this] {
+          NotFound("  ENEMIES.DAT not found!  This file should exist.  I know that is not", "  very helpfull but..");
+        },
+        [this] {
+          NotFound("  ENEMIES.DAT not found!  This file will be created after the game is",
+                   "  played for the first time.");
+        },
+        "An error occurred reading ENEMIES.DAT!",
+    };
   }
-
-  void RequireOpen() const {
-    if (!file_.IsOpen()) throw RunError{kFileNotOpen};
-  }
-
-  void CloseBeforeLeaving() {
-    RequireOpen();
-    CheckDosResult(dos::Close(file_));
-  }
-
-  bool OpenForReading() {
-    if (Open(ShareMode::ReadDenyNone)) return true;
-    NotFound("  ENEMIES.DAT not found!  This file should exist.  I know that is not", "  very helpfull but..");
-    return false;
-  }
-
-  // Opens the file for reading, counts the NPCs and reads NPC current_.
-  bool Load() {
-    if (!OpenForReading()) return false;
-    RequireOpen();
-    int64_t count = 0;
-    CheckDosResult(dos::RecordCount(file_, kRecordSize, count));
-    count_ = static_cast<int>(std::min<int64_t>(count, INT16_MAX));
-    CheckDosResult(dos::SeekRecord(file_, int64_t{current_} - 1, kRecordSize));
-    NpcRecord::Image image;
-    const int rc = RetryWhileLocked(game_.files, [&] { return dos::ReadRecord(file_, image.data(), image.size()); });
-    if (rc != dos::kOk) Halt();
-    npc_.Bytes() = image;
-    return true;
-  }
-
-  // Writes NPC current_ back through an exclusive open of its own.  False
-  // when the file is gone (the changes are lost).
-  bool WriteBack() {
-    CloseBeforeLeaving();
-    if (!Open(ShareMode::WriteExclusive)) {
-      NotFound("  ENEMIES.DAT not found!  This file will be created after the game is",
-               "  played for the first time.");
-      return false;
-    }
-    RequireOpen();
-    CheckDosResult(dos::SeekRecord(file_, int64_t{current_} - 1, kRecordSize));
-    const auto& bytes = npc_.Bytes();
-    const int rc = RetryWhileLocked(game_.files, [&] { return dos::WriteRecord(file_, bytes.data(), bytes.size()); });
-    if (rc != dos::kOk) Halt();
-    CheckDosResult(dos::Close(file_));
-    return true;
-  }
+  bool Load() { return file_.Load(current_); }
+  bool WriteBack() { return file_.WriteBack(current_); }
 
   // ---- The screen -----------------------------------------------------------
 
@@ -204,7 +156,7 @@ class NpcScreen {
     };
     scr.ClrScr();
     ColorWriteLn(con_, "                         `r1`%  EDITTING NPC " + LongToStr(current_) + " OF " +
-                           LongToStr(count_) + "  `r0");
+                           LongToStr(file_.Count()) + "  `r0");
     ColorWriteLn(con_);
     lineAt(3, "  `1(`%A`1) `9NPC Name             `1: `%" + FitToWidth(npc_.Get(NpcName), 30) + " `9(`!" +
                   FormatThousands(npc_.Get(Fighters)) + "`9 fighters)");
@@ -263,10 +215,8 @@ class NpcScreen {
   App& app_;
   Game& game_;
   NpcRecord& npc_;
-  std::string path_;
-  dos::File file_;
+  RecordPager<NpcRecord> file_;
   int current_ = 1;
-  int count_ = 0;
 };
 
 }  // namespace

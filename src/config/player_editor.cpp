@@ -13,6 +13,7 @@
 #include "config/editors.hpp"
 #include "config/item_grid.hpp"
 #include "config/player_ship_screen.hpp"
+#include "config/record_pager.hpp"
 #include "console/chooser.hpp"
 #include "console/input_field.hpp"
 #include "console/screen_writer.hpp"
@@ -27,7 +28,6 @@ namespace vosk {
 namespace {
 
 constexpr std::string_view kKeys = "ABCDEFGHIJKLMN][Q";
-constexpr int kFileNotOpen = 103;
 constexpr int kFieldBackground = 1, kFieldForeground = 15;
 constexpr int kNameColumn = 30, kNumberColumn = 24;
 constexpr int kNameInputMax = 45;  // more than the 25 a name keeps
@@ -38,17 +38,15 @@ struct PlayerEditorRun {
   Game& game;
   int32_t timeDatValue;
   PlayerRecord& p;
-  std::string path;
-  dos::File file;
+  RecordPager<PlayerRecord> file;
   int current = 1;  // n, the player on screen
-  int count = 0;    // m, from the most recent load
 
   explicit PlayerEditorRun(App& app)
       : con(app.con),
         game(app.game),
         timeDatValue(app.timeDatValue),
         p(app.game.currentPlayer),
-        path(app.game.InDir(kTraderDat)) {}
+        file(app.con, app.game, app.game.InDir(kTraderDat), app.game.currentPlayer, Failures()) {}
 
   // TRADER.DAT cannot be opened: nothing is written, the editor is left.
   void NotFound() {
@@ -59,62 +57,11 @@ struct PlayerEditorRun {
     PauseMore(con);
   }
 
-  [[noreturn]] void Halt() {
-    dos::Close(file);
-    ColorWriteLn(con, "An error occurred reading TRADER.DAT!");
-    ColorWriteLn(con, "Halting!!!");
-    throw ProgramStop{0};
+  RecordPager<PlayerRecord>::Failures Failures() {
+    return {[this] { NotFound(); }, [this] { NotFound(); }, "An error occurred reading TRADER.DAT!"};
   }
-
-  // Opens TRADER.DAT with `kind`, retried while another node holds it.
-  // False when the file cannot be opened at all.  A sharing conflict that
-  // outlasts the wait leaves the file closed, and the next step on it is a
-  // run-time error.
-  bool Open(ShareMode kind) {
-    SetShareMode(game.files, kind);
-    const int rc = RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, path, file); });
-    if (rc != dos::kOk && rc != dos::kAccessDenied) return false;
-    if (!file.IsOpen()) throw RunError{kFileNotOpen};
-    return true;
-  }
-
-  void SeekCurrent() { CheckDosResult(dos::SeekRecord(file, int64_t{current} - 1, PlayerRecord::kSize)); }
-
-  // Reads player n into CurrentPlayer and leaves the file open, denying
-  // nothing.  False when TRADER.DAT is missing (the not-found screen is
-  // shown).
-  bool Load() {
-    if (!Open(ShareMode::ReadDenyNone)) {
-      NotFound();
-      return false;
-    }
-    int64_t records = 0;
-    CheckDosResult(dos::RecordCount(file, PlayerRecord::kSize, records));
-    count = static_cast<int>(records);
-    SeekCurrent();
-    PlayerRecord::Image image;
-    const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
-    if (rc != dos::kOk) Halt();
-    p.Bytes() = image;
-    return true;
-  }
-
-  // Writes CurrentPlayer back as player n, one whole record through one
-  // write-exclusive open.  False when TRADER.DAT has gone (the not-found
-  // screen is shown and the changes are lost).
-  bool WriteBack() {
-    CheckDosResult(dos::Close(file));
-    if (!Open(ShareMode::WriteExclusive)) {
-      NotFound();
-      return false;
-    }
-    SeekCurrent();
-    const auto& bytes = p.Bytes();
-    const int rc = RetryWhileLocked(game.files, [&] { return dos::WriteRecord(file, bytes.data(), bytes.size()); });
-    if (rc != dos::kOk) Halt();
-    CheckDosResult(dos::Close(file));
-    return true;
-  }
+  bool Load() { return file.Load(current); }
+  bool WriteBack() { return file.WriteBack(current); }
 
   std::string DaysAgo() const {
     // The day counter minus the 16-bit day, in 32 bits: a day above the
@@ -128,7 +75,7 @@ struct PlayerEditorRun {
     using namespace player;
     con.screen.ClrScr();
     ColorWriteLn(con, "                         `r1`%  EDITTING PLAYER " + LongToStr(current) + " OF " +
-                          LongToStr(count) + "  `r0");
+                          LongToStr(file.Count()) + "  `r0");
     ColorWriteLn(con);
     ColorWriteLn(con, "  `1(`%A`1) `9Player Name          `1: `%" + p.Get(Handle) + "  `9(played `!" + DaysAgo() +
                           " `9days ago");
@@ -250,13 +197,13 @@ struct PlayerEditorRun {
         case 'N': FixBlownUp(); Draw(); break;
         case ']':
           if (!WriteBack()) return;
-          current = current + 1 > count ? 1 : current + 1;
+          current = current + 1 > file.Count() ? 1 : current + 1;
           if (!Load()) return;
           Draw();
           break;
         case '[':
           if (!WriteBack()) return;
-          current = current - 1 < 1 ? count : current - 1;
+          current = current - 1 < 1 ? file.Count() : current - 1;
           if (!Load()) return;
           Draw();
           break;
