@@ -40,14 +40,6 @@ class IgmControlTest : public PlanetWorld {
     IgmControl(app);
     EXPECT_EQ(machine.KeysLeft(), 0u);
   }
-  // Runs check on the screen as it stands when key number n (from 1) is read.
-  void AtRead(int n, std::function<void()> check) {
-    auto previous = machine.onRead;
-    machine.onRead = [=, this] {
-      if (previous) previous();
-      if (machine.reads == n) check();
-    };
-  }
   int MarkRow() const {
     for (int y = 8; y <= 18; ++y)
       if (CharAt(1, y) == kCheckMark) return y;

@@ -318,27 +318,6 @@ TEST_F(NpcEditorTest, AFileWithoutRecordsHalts) {
   EXPECT_TRUE(Wrote(*this, "An error occurred reading ENEMIES.DAT!\nHalting!!!\n"));
 }
 
-// No file may grow past 0 bytes while it lives: every record write fails as
-// on a full disk.
-class NoFileSpace {
- public:
-  NoFileSpace() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit none = old_;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoFileSpace() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldSignal_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldSignal_{};
-};
-
 TEST_F(NpcEditorTest, AFailedWriteBackHalts) {
   WriteNpcs({n1, n2});
   const std::string before = FileBytes();

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "config/app.hpp"
+#include "editor_world.hpp"
 #include "data/ship_record.hpp"
 #include "data/trader_records.hpp"
 #include "support/console_fixture.hpp"
@@ -54,55 +54,19 @@ inline NpcRecord TestNpc(int n) {
 // A text shorter than a row, padded with blanks to 80.
 inline std::string Pad80(const std::string& s) { return s.size() >= 80 ? s : s + std::string(80 - s.size(), ' '); }
 
-inline std::string BytesOf(const NpcRecord& r) { return std::string(r.Bytes().begin(), r.Bytes().end()); }
-
-class NpcWorld : public ConsoleTest {
+class NpcWorld : public EditorWorld {
  protected:
-  TempGameDir dir;
-  App app{con, dir.Dir()};
 
   NpcWorld() {
     for (int i = 1; i <= 40; ++i) app.game.settings.Set(game::Items::Name, i, "Item " + std::to_string(i));
   }
 
   void WriteNpcs(std::initializer_list<NpcRecord> npcs, const std::string& tail = "") {
-    std::string bytes;
-    for (const auto& r : npcs) bytes += BytesOf(r);
-    TempGameDir::WriteFile("ENEMIES.DAT", bytes + tail);
+    WriteRecords("ENEMIES.DAT", npcs, tail);
   }
-  static void WriteShips(std::initializer_list<ShipRecord> ships) {
-    std::string bytes;
-    for (const auto& s : ships) bytes.append(s.Bytes().begin(), s.Bytes().end());
-    TempGameDir::WriteFile("SHIP.DAT", bytes);
-  }
+  static void WriteShips(std::initializer_list<ShipRecord> ships) { WriteRecords("SHIP.DAT", ships); }
   std::string FileBytes() const { return TempGameDir::ReadFile("ENEMIES.DAT"); }
-  NpcRecord NpcInFile(int n) const {
-    const std::string bytes = FileBytes();
-    NpcRecord r;
-    const size_t at = static_cast<size_t>(n - 1) * NpcRecord::kSize;
-    EXPECT_LE(at + NpcRecord::kSize, bytes.size());
-    if (at + NpcRecord::kSize <= bytes.size())
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), NpcRecord::kSize, r.Bytes().begin());
-    return r;
-  }
-  // Runs `check` when the n-th key (from 1) is about to be read.
-  void AtRead(int n, std::function<void()> check) {
-    auto previous = machine.onRead;
-    machine.onRead = [=, this] {
-      if (previous) previous();
-      if (machine.reads == n) check();
-    };
-  }
-  // Runs f and expects the orderly stop with code 0.
-  template <class F>
-  void ExpectStop(F f) {
-    try {
-      f();
-      ADD_FAILURE() << "the program did not stop";
-    } catch (const ProgramStop& s) {
-      EXPECT_EQ(s.code, 0);
-    }
-  }
+  static NpcRecord NpcInFile(int n) { return RecordInFile<NpcRecord>("ENEMIES.DAT", n); }
 };
 
 }  // namespace vosk::testing

@@ -28,14 +28,6 @@ class PlanetEditorTest : public PlanetWorld {
       if (CharAt(1, y) == 0xFB) return y;
     return 0;
   }
-  // Rows of the screen at the n-th key read (from 1).
-  void AtRead(int n, std::function<void()> check) {
-    auto previous = machine.onRead;
-    machine.onRead = [=, this] {
-      if (previous) previous();
-      if (machine.reads == n) check();
-    };
-  }
 };
 
 TEST_F(PlanetEditorTest, DrawsThePlanet) {
@@ -280,27 +272,6 @@ TEST_F(PlanetEditorTest, AnEmptyOrMissingFileStops) {
   ExpectStop([&] { Edit(""); });
   EXPECT_TRUE(Wrote(*this, "An error occurred reading Planet.dat!\nHalting!!!\n"));
 }
-
-// No file may grow past 0 bytes while it lives: every record write fails as
-// on a full disk.
-class NoFileSpace {
- public:
-  NoFileSpace() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit none = old_;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoFileSpace() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldSignal_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldSignal_{};
-};
 
 TEST_F(PlanetEditorTest, AFailedWriteBackNamesTheFileByDirection) {
   const std::pair<std::string, std::string> cases[] = {

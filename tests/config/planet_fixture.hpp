@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "config/app.hpp"
+#include "editor_world.hpp"
 #include "data/planet_record.hpp"
 #include "support/console_fixture.hpp"
 #include "support/game_dir.hpp"
@@ -46,38 +46,14 @@ inline PlanetRecord TestPlanet(int n) {
   return p;
 }
 
-inline std::string BytesOf(const PlanetRecord& p) { return std::string(p.Bytes().begin(), p.Bytes().end()); }
-
-class PlanetWorld : public ConsoleTest {
+class PlanetWorld : public EditorWorld {
  protected:
-  TempGameDir dir;
-  App app{con, dir.Dir()};
 
   void WritePlanets(std::initializer_list<PlanetRecord> planets, const std::string& tail = "") {
-    std::string bytes;
-    for (const auto& p : planets) bytes += BytesOf(p);
-    TempGameDir::WriteFile("PLANETS.DAT", bytes + tail);
+    WriteRecords("PLANETS.DAT", planets, tail);
   }
   std::string FileBytes() const { return TempGameDir::ReadFile("PLANETS.DAT"); }
-  PlanetRecord PlanetInFile(int n) const {
-    const std::string bytes = FileBytes();
-    PlanetRecord p;
-    const size_t at = static_cast<size_t>(n - 1) * PlanetRecord::kSize;
-    EXPECT_LE(at + PlanetRecord::kSize, bytes.size());
-    if (at + PlanetRecord::kSize <= bytes.size())
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), PlanetRecord::kSize, p.Bytes().begin());
-    return p;
-  }
-  // Runs f and expects the orderly stop with code 0.
-  template <class F>
-  void ExpectStop(F f) {
-    try {
-      f();
-      ADD_FAILURE() << "the program did not stop";
-    } catch (const ProgramStop& s) {
-      EXPECT_EQ(s.code, 0);
-    }
-  }
+  static PlanetRecord PlanetInFile(int n) { return RecordInFile<PlanetRecord>("PLANETS.DAT", n); }
 };
 
 }  // namespace vosk::testing

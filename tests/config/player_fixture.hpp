@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "config/app.hpp"
+#include "editor_world.hpp"
 #include "data/ship_record.hpp"
 #include "data/trader_records.hpp"
 #include "support/console_fixture.hpp"
@@ -81,44 +81,15 @@ inline ShipRecord TestShip(int n) {
   return s;
 }
 
-template <class R>
-std::string BytesOf(const R& r) {
-  return std::string(r.Bytes().begin(), r.Bytes().end());
-}
-
-class PlayerWorld : public ConsoleTest {
+class PlayerWorld : public EditorWorld {
  protected:
-  TempGameDir dir;
-  App app{con, dir.Dir()};
 
   void WritePlayers(std::initializer_list<PlayerRecord> players, const std::string& tail = "") {
-    std::string bytes;
-    for (const auto& p : players) bytes += BytesOf(p);
-    TempGameDir::WriteFile("TRADER.DAT", bytes + tail);
+    WriteRecords("TRADER.DAT", players, tail);
   }
-  void WriteShips(std::initializer_list<ShipRecord> ships) {
-    std::string bytes;
-    for (const auto& s : ships) bytes += BytesOf(s);
-    TempGameDir::WriteFile("SHIP.DAT", bytes);
-  }
+  static void WriteShips(std::initializer_list<ShipRecord> ships) { WriteRecords("SHIP.DAT", ships); }
   std::string FileBytes() const { return TempGameDir::ReadFile("TRADER.DAT"); }
-  PlayerRecord PlayerInFile(int n) const {
-    const std::string bytes = FileBytes();
-    PlayerRecord p;
-    const size_t at = static_cast<size_t>(n - 1) * PlayerRecord::kSize;
-    EXPECT_LE(at + PlayerRecord::kSize, bytes.size());
-    if (at + PlayerRecord::kSize <= bytes.size())
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), PlayerRecord::kSize, p.Bytes().begin());
-    return p;
-  }
-  // Runs `check` when the program reads its n-th key (from 1).
-  void AtRead(int n, std::function<void()> check) {
-    auto previous = machine.onRead;
-    machine.onRead = [=, this] {
-      if (previous) previous();
-      if (machine.reads == n) check();
-    };
-  }
+  static PlayerRecord PlayerInFile(int n) { return RecordInFile<PlayerRecord>("TRADER.DAT", n); }
   // The row of the chooser's check mark in column 1, 0 when there is none.
   int MarkRow() const {
     for (int y = 1; y <= 25; ++y)

@@ -41,30 +41,18 @@ ShipRecord TestShip(int k) {
   return s;
 }
 
-std::string BytesOf(const ShipRecord& s) { return std::string(s.Bytes().begin(), s.Bytes().end()); }
-
 class ShipEditorTest : public PlanetWorld {
  protected:
   const ShipRecord s1 = TestShip(1), s2 = TestShip(2), s3 = TestShip(3), s4 = TestShip(4), s5 = TestShip(5);
 
   void WriteShips(std::initializer_list<ShipRecord> ships, const std::string& tail = "") {
-    std::string bytes;
-    for (const auto& s : ships) bytes += BytesOf(s);
-    TempGameDir::WriteFile("SHIP.DAT", bytes + tail);
+    WriteRecords("SHIP.DAT", ships, tail);
   }
   static std::string Ships() { return TempGameDir::ReadFile("SHIP.DAT"); }
   void Edit(const std::string& keys) {
     machine.Type(keys);
     ShipEditor(app);
     EXPECT_EQ(machine.KeysLeft(), 0u);
-  }
-  // Runs check when the editor asks for its n-th key (from 1).
-  void AtRead(int n, std::function<void()> check) {
-    auto previous = machine.onRead;
-    machine.onRead = [=, this] {
-      if (previous) previous();
-      if (machine.reads == n) check();
-    };
   }
   std::string ShipLine() const { return Row(7).substr(6); }
 };
