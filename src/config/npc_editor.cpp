@@ -75,7 +75,8 @@ class NpcScreen {
     if (!Load()) return;
     Draw();
     for (;;) {
-      switch (ChooseHotkey(con_, kKeys, 1, 3, 0)) {
+      const uint8_t key = ChooseHotkey(con_, kKeys, 1, 3, 0);
+      switch (key) {
         case 'A': npc_.Set(npc::NpcName, Line(3, npc_.Get(npc::NpcName))); break;
         case 'B': npc_.Set(npc::ShipName, Line(4, npc_.Get(npc::ShipName))); break;
         case 'C':
@@ -96,15 +97,8 @@ class NpcScreen {
         case 'G': Cargo(); break;
         case 'H': EditTexts(); break;
         case ']':
-          if (!WriteBack()) return;
-          current_ = current_ + 1 > file_.Count() ? 1 : current_ + 1;
-          if (!Load()) return;
-          Draw();
-          break;
         case '[':
-          if (!WriteBack()) return;
-          current_ = current_ - 1 < 1 ? file_.Count() : current_ - 1;
-          if (!Load()) return;
+          if (!file_.Step(current_, key == ']' ? 1 : -1)) return;
           Draw();
           break;
         case 'Q':

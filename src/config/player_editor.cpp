@@ -176,7 +176,8 @@ struct PlayerEditorRun {
     if (!Load()) return;
     Draw();
     for (;;) {
-      switch (ChooseHotkey(con, kKeys, 1, 3, 0)) {
+      const uint8_t key = ChooseHotkey(con, kKeys, 1, 3, 0);
+      switch (key) {
         case 'A': EditName(3, player::Handle); break;
         case 'B': EditName(4, player::RealName); break;
         case 'C': ToggleSex(); Draw(); break;
@@ -196,15 +197,8 @@ struct PlayerEditorRun {
         case 'M': Search(); Draw(); break;
         case 'N': FixBlownUp(); Draw(); break;
         case ']':
-          if (!WriteBack()) return;
-          current = current + 1 > file.Count() ? 1 : current + 1;
-          if (!Load()) return;
-          Draw();
-          break;
         case '[':
-          if (!WriteBack()) return;
-          current = current - 1 < 1 ? file.Count() : current - 1;
-          if (!Load()) return;
+          if (!file.Step(current, key == ']' ? 1 : -1)) return;
           Draw();
           break;
         case 'Q':

@@ -68,6 +68,16 @@ class RecordPager {
     return true;
   }
 
+  // Writes record n back and loads the next (delta 1) or the previous (delta
+  // -1), wrapping around at the ends.  False when the file has gone.
+  bool Step(int& n, int delta) {
+    if (!WriteBack(n)) return false;
+    n += delta;
+    if (n > count_) n = 1;
+    if (n < 1) n = count_;
+    return Load(n);
+  }
+
   // Closes the file, for a sub-screen that opens it on its own, and opens it
   // again for reading afterwards without reading the record again.
   void Close() { CheckDosResult(dos::Close(file_)); }
