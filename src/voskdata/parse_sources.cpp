@@ -39,18 +39,18 @@ int64_t Resolve(const std::vector<std::string>& names, Record& r, const Entry& e
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] != want) continue;
     if (found)
-      Fail(r.File(), e.line, "two " + what + "s are called \"" + std::string(text) + "\"; give the number (#" +
+      Fail(r.File(), e.line, "two " + what + "s are called \"" + ToUtf8(text) + "\"; give the number (#" +
                                  std::to_string(found) + " or #" + std::to_string(i + 1) + ")");
     found = static_cast<int64_t>(i + 1);
   }
-  if (!found) Fail(r.File(), e.line, "no " + what + " is called \"" + std::string(text) + "\" in " + where);
+  if (!found) Fail(r.File(), e.line, "no " + what + " is called \"" + ToUtf8(text) + "\" in " + where);
   if (found < min || found > max) Fail(r.File(), e.line, what + " " + std::to_string(found) + " cannot be named here");
   return found;
 }
 
 std::vector<std::string> ItemNames(const GameSettings& catalogue) {
   std::vector<std::string> names;
-  for (int i = 1; i <= game::Items::kCount; ++i) names.push_back(Lower(catalogue.Get(game::Items::Name, i)));
+  for (int i = 1; i <= game::Items::kCount; ++i) names.push_back(Lower(Presentable(catalogue.Get(game::Items::Name, i))));
   return names;
 }
 
@@ -153,7 +153,7 @@ void ReadCargo(const Context& c, Record& r, R& rec, FieldList<Int16Field<R>> car
   for (const auto& [name, qty] : NamedNumbers(r, *e, INT16_MIN, INT16_MAX)) {
     const int item = ItemNumber(c, r, *e, name);
     if (HasOwnField(item) && name[0] != '#')
-      Fail(r.File(), e->line, "\"" + name + "\" has a key of its own (shields, cargo spaces, reactors, fighters)");
+      Fail(r.File(), e->line, "\"" + ToUtf8(name) + "\" has a key of its own (shields, cargo spaces, reactors, fighters)");
     rec.Set(cargo, item, static_cast<int16_t>(qty));
   }
 }
@@ -161,7 +161,7 @@ void ReadCargo(const Context& c, Record& r, R& rec, FieldList<Int16Field<R>> car
 const ShipRecord* ModelOf(const Context& c, Record& r, const Entry& e) {
   for (const ShipRecord& s : c.ships)
     if (Lower(s.Get(ship::Model)) == Lower(e.value)) return &s;
-  Fail(r.File(), e.line, "no ship model is called \"" + e.value + "\" in ships.txt");
+  Fail(r.File(), e.line, "no ship model is called \"" + ToUtf8(e.value) + "\" in ships.txt");
 }
 
 // What a ship carries fits the ship whose values a hand-written record
@@ -300,7 +300,7 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         const auto a = std::find_if(std::begin(kAttributes), std::end(kAttributes),
                                     [&](const Attribute& at) { return word == at.word; });
-        if (a == std::end(kAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + word + "\"");
+        if (a == std::end(kAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
         rec.Set(a->field, true);
       }
     }

@@ -157,7 +157,7 @@ int64_t Record::ParseNumber(const Entry& e, std::string_view text, int64_t min, 
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || p != end)
-    Fail(file_, e.line, "\"" + std::string(text) + "\" is not a whole number");
+    Fail(file_, e.line, "\"" + ToUtf8(text) + "\" is not a whole number");
   if (v < min || v > max)
     Fail(file_, e.line, std::to_string(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
   return v;
@@ -165,7 +165,7 @@ int64_t Record::ParseNumber(const Entry& e, std::string_view text, int64_t min, 
 
 void Record::NoUnknownKeys() const {
   for (const Entry& e : entries_)
-    if (!e.used) Fail(file_, e.line, "unknown key \"" + e.key + "\"");
+    if (!e.used) Fail(file_, e.line, "unknown key \"" + ToUtf8(e.key) + "\"");
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
