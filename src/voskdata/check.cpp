@@ -65,7 +65,7 @@ struct Checker {
 
 template <class R, class F>
 std::string Label(const std::string& file, const char* kind, size_t i, const R& rec, F name) {
-  return file + " " + kind + " " + std::to_string(i + 1) + " \"" + Presentable(rec.Get(name)) + "\"";
+  return file + " " + kind + " " + std::to_string(i + 1) + " \"" + ToUtf8(Presentable(rec.Get(name))) + "\"";
 }
 
 // The lines of a text file as the shared text reader sees them: CR LF, LF
@@ -98,7 +98,7 @@ void CheckNode(Checker& c, const std::string& file, int32_t node, const std::str
       c.Add(file + " line " + std::to_string(n),
             std::to_string(line(n).size()) + " characters; the game reads the first " + std::to_string(kNodeLineLength));
   auto bad = [&](int n, const std::string& want) {
-    c.Add(file + " line " + std::to_string(n), "\"" + Presentable(line(n)) + "\" where the game reads " + want);
+    c.Add(file + " line " + std::to_string(n), "\"" + ToUtf8(Presentable(line(n))) + "\" where the game reads " + want);
   };
   if (line(1) != NodeHeader(node)) bad(1, "\"" + NodeHeader(node) + "\"");
   if (line(2).rfind("BBSNAME", 0) != 0) bad(2, "BBSNAME and the board's name");
