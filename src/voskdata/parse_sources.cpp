@@ -312,7 +312,7 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
         rec.Set(Owner, int16_t{-1});
       else
         rec.Set(Owner, static_cast<int16_t>(Resolve(c.playerNames, r, *e, e->value, INT16_MIN, INT16_MAX, "player",
-                                                    "players.txt (or alliance, maraken)")));
+                                                    "players.txt (an owner is alliance, maraken or a player)")));
     }
     ReadReserved(r, rec);
     r.NoUnknownKeys();
