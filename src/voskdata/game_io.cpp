@@ -150,9 +150,10 @@ std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const 
   }
 
   std::vector<std::string> written;
-  for (const auto& [name, bytes] : files) {
+  for (const auto& file : files) {
+    const std::string& name = file.first;
     const std::string path = ResolveDosPath(name, base);
-    const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(path, bytes); });
+    const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(path, file.second); });
     if (rc != dos::kOk) {
       std::string done;
       for (const std::string& w : written) done += " " + w;
