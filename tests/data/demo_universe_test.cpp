@@ -1,8 +1,8 @@
-// The demo game directory that make_demo builds from demo/universe: the files
-// it writes, their record counts, the records read back through the layouts
-// against the sources (read here with a reader of the test's own), the
-// pictures and texts shown on the 80 x 25 screen, and the faults in a source
-// that it refuses.
+// The demo game directory that `voskdata import --templates` builds from
+// demo/universe: the files it writes, their record counts, the records read
+// back through the layouts against the sources (read here with a reader of
+// the test's own), the pictures and texts shown on the 80 x 25 screen, and
+// the faults in a source that it refuses.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,7 +48,7 @@ std::string Quote(const std::string& s) {
 }
 
 ToolRun MakeDemo(const fs::path& source, const fs::path& out) {
-  const std::string cmd = Quote(std::string(VOSK_BINARY_DIR) + "/tools/make_demo") + " " + Quote(source.string()) +
+  const std::string cmd = Quote(std::string(VOSK_BINARY_DIR) + "/voskdata") + " import --templates " + Quote(source.string()) +
                           " " + Quote(out.string()) + " 2>&1";
   ToolRun r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -446,18 +446,13 @@ TEST(DemoSources, AFaultIsNamedByFileAndLineAndNothingIsWritten) {
   };
   const Case cases[] = {
       {"unknown key", "planets.txt", "planet: Nowhere\ncolour: blue\n", "planets.txt:"},
-      {"description too wide", "planets.txt", "planet: Wide\ndescription: `%" + std::string(79, 'w') + "\n",
-       "79 columns on the screen"},
       {"owner nobody", "planets.txt", "planet: Orphan\nowner: Nobody Here\n", "owner"},
       {"model not a ship", "npcs.txt",
        "npc: Ghost\nmodel: Galleon\nboast: b\nfriend: f\nunder fire: u\nrun: r\nrunning: g\n",
        "no ship model is called \"Galleon\""},
-      {"played after today", "players.txt", "player: Seer\nmodel: Dart Skiff\nlast played: 9999\n",
-       "outside 0 to"},
       {"more shields than the ship holds", "players.txt", "player: Tank\nmodel: Salvage Tug\nshields: 999999\n",
        "outside 0 to 150"},
-      {"seven-line picture", "pictures/P12.txt", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n", "at most 6 lines"},
-      {"screen-clearing code", "pictures/P12.txt", "`cboom\n", "`c"},
+      {"a line that would end the picture", "pictures/P12.txt", "title\n@#P3\n", "would end the picture"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -469,21 +464,49 @@ TEST(DemoSources, AFaultIsNamedByFileAndLineAndNothingIsWritten) {
     else
       std::ofstream(src / c.file, std::ios::app) << "\n" << c.text;
     const ToolRun r = MakeDemo(src, dir.Path() / "out");
-    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir.Path() / "out"));
   }
 }
 
-TEST(DemoSources, AnExistingGameDirectoryIsLeftAlone) {
+// What fits the records but not the screens that show it is built, with a
+// warning naming the place.
+TEST(DemoSources, WhatDoesNotFitTheScreenIsWarnedAbout) {
+  const std::pair<std::pair<const char*, std::string>, const char*> cases[] = {
+      {{"planets.txt", "planet: Wide\ndescription: `%" + std::string(79, 'w') + "\n"}, "79 columns on the screen"},
+      {{"players.txt", "player: Seer\nmodel: Dart Skiff\nlast played: 9999\n"}, "after the game's day"},
+      {{"pictures/P12.txt", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n"}, "more than 6 lines"},
+      {{"pictures/P12.txt", "`cboom\n"}, "clears the screen"},
+  };
+  for (const auto& [change, message] : cases) {
+    SCOPED_TRACE(message);
+    TempGameDir dir;
+    const fs::path src = dir.Path() / "universe";
+    fs::copy(kSources, src, fs::copy_options::recursive);
+    if (std::string(change.first).rfind("pictures/", 0) == 0)
+      TempGameDir::WriteFile(src / change.first, change.second);
+    else
+      std::ofstream(src / change.first, std::ios::app) << "\n" << change.second;
+    const ToolRun r = MakeDemo(src, dir.Path() / "out");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(std::string("warning: ") + change.first + ":"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+  }
+}
+
+// Into an existing game directory, the files the sources make are replaced
+// and every other file is left as it was.
+TEST(DemoSources, AnExistingGameKeepsTheFilesTheSourcesDoNotMake) {
   TempGameDir dir;
   TempGameDir::WriteFile(dir.Path() / "TRADER.DAT", "players of a running game");
+  TempGameDir::WriteFile(dir.Path() / "GAME.DAT", "settings of a running game");
   const ToolRun r = MakeDemo(kSources, dir.Path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("not an empty directory"), std::string::npos) << r.output;
-  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "TRADER.DAT"), "players of a running game");
-  EXPECT_FALSE(fs::exists(dir.Path() / "PLANETS.ORG"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(fs::file_size(dir.Path() / "TRADER.DAT") % PlayerRecord::kSize, 0u);
+  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "GAME.DAT"), "settings of a running game");
+  EXPECT_TRUE(fs::exists(dir.Path() / "PLANETS.ORG"));
 }
 
 }  // namespace

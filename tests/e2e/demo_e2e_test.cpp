@@ -1,5 +1,5 @@
 // The README's run command on a fresh clone of the repository, as CI's own
-// checkout is: tools/run-demo builds voskset and make_demo, makes build/demo
+// checkout is: tools/run-demo builds voskset and voskdata, makes build/demo
 // and starts voskset there, which takes the first-run path (the game files
 // made from the templates, GAME.DAT created) to the main menu.  A second run
 // keeps the game directory as the sysop left it.

@@ -1,0 +1,52 @@
+// voskdata's work on a game directory: reading its files for `export` and
+// `check`, writing them for `import`, and the sources on either side.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fileio/file_state.hpp"
+#include "voskdata/game_files.hpp"
+
+namespace vosk::voskdata {
+
+// A game directory or source directory that cannot be read or written; the
+// message says which file and why.
+struct DataError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The text sources of the files (see render_sources.cpp).  Throws
+// std::logic_error when they would not give the files back exactly.
+SourceFiles RenderSources(const GameFiles& g);
+
+// A whole file read under ReadDenyWrite, so no game writes it meanwhile; a
+// file a game holds is waited for as the editors wait (RetryWhileLocked).
+// Missing: false.  Held past the wait, or unreadable: DataError.
+bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes);
+
+// The files of `dir` that voskdata moves: PLANETS.DAT and ENEMIES.DAT, or
+// their templates PLANETS.ORG and ENEMIES.ORG.  Bytes after the last whole
+// record of a record file are not part of any record: they are left out and
+// a warning says so.
+GameFiles ReadGameDir(FileState& fs, const std::filesystem::path& dir, bool templates,
+                      std::vector<std::string>& warnings);
+
+// Writes the files into `dir` (made when missing, and its MAIL directory
+// with it).  First every file that exists is opened as a writer would open
+// it, waiting while a game holds it, and all stay open until the end: a file
+// still held after the wait stops the import before anything is written
+// (DataError).  Then each file is replaced whole: written beside the old one,
+// then renamed over it.  Returns the names written.
+std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir, const GameFiles& g);
+
+// The sources in `dir`: the known .txt files and pictures/*.
+SourceFiles LoadSources(const std::filesystem::path& dir);
+
+// Writes the sources into `dir` (made when missing), each file replaced
+// whole, and removes the source files of an earlier export that these
+// sources no longer have.
+void SaveSources(const std::filesystem::path& dir, const SourceFiles& sources);
+
+}  // namespace vosk::voskdata

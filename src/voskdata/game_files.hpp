@@ -1,0 +1,62 @@
+// A game directory's files as voskdata moves them: the records and texts
+// that `import` writes and `export` reads.  A file that is not there is
+// absent here too (an empty optional), so each direction touches exactly the
+// files the other gave it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/game_settings.hpp"
+#include "data/planet_record.hpp"
+#include "data/ship_record.hpp"
+#include "data/trader_records.hpp"
+#include "voskdata/source_text.hpp"
+
+namespace vosk::voskdata {
+
+struct GameFiles {
+  // The planets and NPCs are the templates PLANETS.ORG and ENEMIES.ORG
+  // instead of PLANETS.DAT and ENEMIES.DAT.
+  bool templates = false;
+  std::optional<GameSettings> settings;             // GAME.DAT
+  std::optional<std::string> time;                  // TIME.DAT, its bytes
+  std::optional<std::vector<ShipRecord>> ships;     // SHIP.DAT
+  std::optional<std::vector<PlanetRecord>> planets;  // PLANETS.DAT / .ORG
+  std::optional<std::vector<NpcRecord>> npcs;       // ENEMIES.DAT / .ORG
+  std::optional<std::vector<PlayerRecord>> players;  // TRADER.DAT
+  std::map<int32_t, std::string> igms;              // planet -> MAIL\IGMn.DAT bytes
+  std::optional<std::string> library;               // PLGRAPH.DAT bytes
+
+  bool operator==(const GameFiles&) const = default;
+};
+
+// Each file's DOS name and bytes, in a fixed order.
+std::vector<std::pair<std::string, std::string>> FileImages(const GameFiles& g);
+
+const char* PlanetsName(bool templates);
+const char* NpcsName(bool templates);
+
+// Reads the sources into the files they make.  A fault of the sources is a
+// SourceError naming its file and line; what the game can hold but a screen
+// would show badly (a description wider than the screen, a picture taller
+// than its place) is added to `warnings` as "file:line: what".
+GameFiles ParseSources(const SourceFiles& sources, bool templates, std::vector<std::string>& warnings);
+
+// The names of the source files, in the order they are read and written.
+inline constexpr const char* kGameTxt = "game.txt";
+inline constexpr const char* kSettingsTxt = "settings.txt";
+inline constexpr const char* kShipsTxt = "ships.txt";
+inline constexpr const char* kPlanetsTxt = "planets.txt";
+inline constexpr const char* kPlayersTxt = "players.txt";
+inline constexpr const char* kNpcsTxt = "npcs.txt";
+inline constexpr const char* kIgmsTxt = "igms.txt";
+inline constexpr const char* kPicturesDir = "pictures";
+// The screen library kept as it is, when its pictures cannot be text files.
+inline constexpr const char* kLibraryCopy = "pictures/PLGRAPH.DAT";
+
+}  // namespace vosk::voskdata

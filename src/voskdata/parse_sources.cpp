@@ -1,0 +1,557 @@
+// The text sources to the game's files.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+#include "voskdata/game_files.hpp"
+#include "voskdata/record_keys.hpp"
+
+namespace vosk::voskdata {
+
+namespace {
+
+// Limits of the screens that show the fields: a description line is shown
+// from column 1 and takes 100 typed characters; a picture is shown from row 8
+// and must leave row 14 to the "New # :" prompt.
+constexpr size_t kScreenWidth = 78;
+constexpr size_t kDescriptionTyped = 100;
+constexpr size_t kPictureLines = 6;
+
+struct Context {
+  bool templates = false;
+  GameSettings catalogue;
+  std::vector<ShipRecord> ships;
+  std::vector<std::string> planetNames, playerNames;  // lower case, record order
+  int32_t day = 0;
+  std::vector<std::string>* warnings = nullptr;
+
+  void Warn(const std::string& file, int line, const std::string& what) const {
+    warnings->push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
+  }
+};
+
+// A record named by name (unique, any letter case) or by number ("#12").
+int64_t Resolve(const std::vector<std::string>& names, Record& r, const Entry& e, std::string_view text,
+                int64_t min, int64_t max, const std::string& what, const std::string& where) {
+  if (!text.empty() && text[0] == '#') return r.ParseNumber(e, text.substr(1), min, max);
+  const std::string want = Lower(text);
+  int64_t found = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != want) continue;
+    if (found)
+      Fail(r.File(), e.line, "two " + what + "s are called \"" + ToUtf8(text) + "\"; give the number (#" +
+                                 std::to_string(found) + " or #" + std::to_string(i + 1) + ")");
+    found = static_cast<int64_t>(i + 1);
+  }
+  if (!found) Fail(r.File(), e.line, "no " + what + " is called \"" + ToUtf8(text) + "\" in " + where);
+  if (found < min || found > max) Fail(r.File(), e.line, what + " " + std::to_string(found) + " cannot be named here");
+  return found;
+}
+
+std::vector<std::string> ItemNames(const GameSettings& catalogue) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= game::Items::kCount; ++i) names.push_back(Lower(Presentable(catalogue.Get(game::Items::Name, i))));
+  return names;
+}
+
+// ---- Generic keys --------------------------------------------------------------
+
+// A text field from its value and, where the exporter kept them, the exact
+// bytes of the field.  The bytes are used only while the value still reads
+// as they do: a value changed by hand wins.
+template <class R>
+void ReadTextField(const Context& c, Record& r, R& rec, StringField<R> field, const std::string& key,
+                   const Entry* value, const Entry* bytes, size_t width) {
+  if (value) {
+    if (value->value.size() > field.capacity)
+      Fail(r.File(), value->line, "\"" + key + "\" holds at most " + std::to_string(field.capacity) +
+                                      " characters, colour codes included; this is " +
+                                      std::to_string(value->value.size()));
+    bool movesOff = false;
+    const size_t shown = VisibleWidth(value->value, &movesOff);
+    if (width && shown > width)
+      c.Warn(r.File(), value->line, "\"" + key + "\" is " + std::to_string(shown) + " columns on the screen; " +
+                                        std::to_string(width) + " fit");
+    if (movesOff) c.Warn(r.File(), value->line, "\"" + key + "\" holds a code that clears the screen or ends the line");
+  }
+  if (bytes) {
+    std::string span;
+    if (!FromHex(bytes->value, span) || span.size() != field.capacity + 1)
+      Fail(r.File(), bytes->line, "\"" + key + " bytes\" is " + std::to_string(field.capacity + 1) + " bytes in hex");
+    R probe;
+    std::copy(span.begin(), span.end(), probe.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
+    if (!value || Presentable(probe.Get(field)) == value->value) {
+      std::copy(span.begin(), span.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
+      return;
+    }
+  }
+  if (value) rec.Set(field, value->value);
+}
+
+template <class R>
+void ReadKeys(const Context& c, Record& r, R& rec, const RecordKeys<R>& keys) {
+  for (const TextKey<R>& k : keys.texts) {
+    const Entry* value = r.Find(k.key);
+    if (!value && k.required) Fail(r.File(), r.Line(), "this record needs \"" + k.key + "\"");
+    ReadTextField(c, r, rec, k.field, k.key, value, r.Find(k.key + " bytes"), k.width);
+  }
+  for (const NumberKey<R>& k : keys.numbers) {
+    const Entry* e = r.Find(k.key);
+    if (!e) {
+      if (k.fallback) SetScalar(rec, k.field, k.fallback);
+      continue;
+    }
+    const auto word = std::find(k.words.begin(), k.words.end(), Lower(e->value));
+    if (word != k.words.end()) {
+      SetScalar(rec, k.field, word - k.words.begin());
+      continue;
+    }
+    const auto [min, max] = RangeOf<R>(k.field);
+    if (!k.words.empty() && (e->value.empty() || !(std::isdigit(static_cast<unsigned char>(e->value[0])) ||
+                                                   e->value[0] == '-'))) {
+      std::string list;
+      for (const std::string& w : k.words) list += (list.empty() ? "" : ", ") + w;
+      Fail(r.File(), e->line, "\"" + k.key + "\" is one of: " + list + " (or a number)");
+    }
+    SetScalar(rec, k.field, r.ParseNumber(*e, e->value, min, max));
+  }
+}
+
+// "reserved <offset>: hex": bytes that no field holds, put back last.
+template <class R>
+void ReadReserved(Record& r, R& rec) {
+  for (Entry& e : r.Entries()) {
+    if (e.key.rfind("reserved ", 0) != 0) continue;
+    e.used = true;
+    const std::string at = e.key.substr(9);
+    size_t offset = 0;
+    auto [p, ec] = std::from_chars(at.data(), at.data() + at.size(), offset);
+    std::string bytes;
+    if (at.empty() || ec != std::errc() || p != at.data() + at.size())
+      Fail(r.File(), e.line, "expected \"reserved <offset>: <hex bytes>\"");
+    if (!FromHex(e.value, bytes)) Fail(r.File(), e.line, "the reserved bytes are not hexadecimal pairs");
+    if (offset > R::kSize || bytes.size() > R::kSize - offset)
+      Fail(r.File(), e.line, "the record has " + std::to_string(R::kSize) + " bytes");
+    std::copy(bytes.begin(), bytes.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+}
+
+// Items by name (unique in the catalogue) or number ("#16").
+int ItemNumber(const Context& c, Record& r, const Entry& e, std::string_view name) {
+  return static_cast<int>(Resolve(ItemNames(c.catalogue), r, e, name, 1, game::Items::kCount, "item",
+                                  "the item catalogue"));
+}
+
+// Items 1, 4, 9 and 16 are counted in fields of their own, not in the cargo
+// array; their cargo slots are named by number only.
+bool HasOwnField(int item) { return item == 1 || item == 4 || item == 9 || item == 16; }
+
+template <class R>
+void ReadCargo(const Context& c, Record& r, R& rec, FieldList<Int16Field<R>> cargo) {
+  const Entry* e = r.Find("cargo");
+  if (!e) return;
+  for (const auto& [name, qty] : NamedNumbers(r, *e, INT16_MIN, INT16_MAX)) {
+    const int item = ItemNumber(c, r, *e, name);
+    if (HasOwnField(item) && name[0] != '#')
+      Fail(r.File(), e->line, "\"" + ToUtf8(name) + "\" has a key of its own (shields, cargo spaces, reactors, fighters)");
+    rec.Set(cargo, item, static_cast<int16_t>(qty));
+  }
+}
+
+const ShipRecord* ModelOf(const Context& c, Record& r, const Entry& e) {
+  for (const ShipRecord& s : c.ships)
+    if (Lower(s.Get(ship::Model)) == Lower(e.value)) return &s;
+  Fail(r.File(), e.line, "no ship model is called \"" + ToUtf8(e.value) + "\" in ships.txt");
+}
+
+// What a ship carries fits the ship whose values a hand-written record
+// copies with "model".
+template <class R>
+void CheckCarried(Record& r, const R& rec, const ShipRecord& hull, Int32Field<R> shields, Int32Field<R> fighters,
+                  Int32Field<R> spaces, Int32Field<R> reactors) {
+  const std::pair<const char*, std::pair<int32_t, int32_t>> carried[] = {
+      {"shields", {rec.Get(shields), hull.Get(ship::MaxShields)}},
+      {"fighters", {rec.Get(fighters), hull.Get(ship::MaxFighters)}},
+      {"cargo spaces", {rec.Get(spaces), hull.Get(ship::MaxCargoSpaces)}},
+      {"reactors", {rec.Get(reactors), hull.Get(ship::MaxReactors)}},
+  };
+  for (const auto& [key, v] : carried) {
+    const Entry* e = r.Find(key);
+    if (e && (v.first < 0 || v.first > v.second))
+      Fail(r.File(), e->line, std::to_string(v.first) + " is outside 0 to " + std::to_string(v.second) +
+                                  " (the " + key + " the ship holds)");
+  }
+}
+
+// ---- The files -----------------------------------------------------------------
+
+const std::string* Source(const SourceFiles& s, const std::string& name) {
+  auto it = s.find(name);
+  return it == s.end() ? nullptr : &it->second;
+}
+
+void ReadGame(Context& c, const SourceFiles& s, GameFiles& g) {
+  const std::string* text = Source(s, kGameTxt);
+  if (!text) return;
+  Record r = ReadRecords(kGameTxt, *text, "").at(0);
+  const Entry* day = r.Find("day");
+  const Entry* raw = r.Find("time file");
+  if (day && raw) Fail(kGameTxt, raw->line, "give \"day\" or \"time file\", not both");
+  if (day) {
+    c.day = static_cast<int32_t>(r.ParseNumber(*day, day->value, INT32_MIN, INT32_MAX));
+    g.time = std::to_string(c.day) + "\r\n";
+  } else if (raw) {
+    std::string bytes;
+    if (!FromHex(raw->value, bytes)) Fail(kGameTxt, raw->line, "\"time file\" is the file's bytes in hex");
+    g.time = bytes;
+    std::string_view first(bytes);
+    first = first.substr(0, first.find_first_of("\r\n\x1a"));
+    int32_t v = 0;
+    std::from_chars(first.data(), first.data() + first.size(), v);
+    c.day = v;
+  }
+  r.NoUnknownKeys();
+}
+
+void ReadSettings(Context& c, const SourceFiles& s, GameFiles& g) {
+  const std::string* text = Source(s, kSettingsTxt);
+  if (!text) return;
+  Record r = ReadRecords(kSettingsTxt, *text, "").at(0);
+  GameSettings settings;
+  ReadKeys(c, r, settings, SettingsKeys());
+  ReadReserved(r, settings);
+  r.NoUnknownKeys();
+  g.settings = settings;
+  c.catalogue = settings;
+}
+
+void ReadShips(Context& c, const SourceFiles& s, GameFiles& g) {
+  const std::string* text = Source(s, kShipsTxt);
+  if (!text) return;
+  g.ships.emplace();
+  for (Record& r : ReadRecords(kShipsTxt, *text, "ship")) {
+    ShipRecord rec;
+    ReadKeys(c, r, rec, ShipKeys());
+    ReadReserved(r, rec);
+    r.NoUnknownKeys();
+    if (rec.Get(ship::Model) == kBlownUpShipModel)
+      c.Warn(r.File(), r.Line(), "\"BLOWN UP\" marks a destroyed ship; the player editor takes it for one");
+    g.ships->push_back(rec);
+  }
+  c.ships = *g.ships;
+}
+
+void ReadLines(const Context& c, Record& r, PlanetRecord& rec, const std::string& key,
+               FieldList<StringField<PlanetRecord>> list) {
+  const std::vector<const Entry*> lines = r.All(key);
+  if (lines.size() > static_cast<size_t>(list.count))
+    Fail(r.File(), lines[static_cast<size_t>(list.count)]->line,
+         "at most " + std::to_string(list.count) + " \"" + key + "\" lines");
+  for (int i = 1; i <= list.count; ++i) {
+    const Entry* value = static_cast<size_t>(i) <= lines.size() ? lines[static_cast<size_t>(i - 1)] : nullptr;
+    const Entry* bytes = r.Find(key + " " + std::to_string(i) + " bytes");
+    if (value && value->value.size() > kDescriptionTyped)
+      c.Warn(r.File(), value->line, "a \"" + key + "\" line of " + std::to_string(value->value.size()) +
+                                        " characters; the planet editor takes " + std::to_string(kDescriptionTyped));
+    ReadTextField(c, r, rec, list.Item(i), key, value, bytes, kScreenWidth);
+  }
+}
+
+struct Attribute {
+  const char* word;
+  BoolField<PlanetRecord> field;
+};
+const Attribute kAttributes[] = {
+    {"bank", planet::HasBank},
+    {"alliance base", planet::AllianceBase},
+    {"maraken base", planet::MarakenBase},
+    {"dreamor temple", planet::DreamorTemple},
+    {"gossip wall", planet::GossipWall},
+    {"forbid eden warp", planet::ForbidEdenWarp},
+    {"utopia defense", planet::UtopiaDefense},
+    {"deleted", planet::Deleted},
+};
+
+void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
+  using namespace planet;
+  g.planets.emplace();
+  for (Record& r : rs) {
+    PlanetRecord rec;
+    ReadKeys(c, r, rec, PlanetKeys());
+    ReadLines(c, r, rec, "description", Description);
+    ReadLines(c, r, rec, "trade center description", TradeCenterDescription);
+    for (int i = 1; i <= TradeRates.count; ++i) rec.Set(TradeRates, i, int16_t{100});
+    if (const Entry* e = r.Find("rates")) {
+      std::vector<std::string> words;
+      for (size_t at = 0; (at = e->value.find_first_not_of(' ', at)) != std::string::npos;) {
+        const size_t end = std::min(e->value.find(' ', at), e->value.size());
+        words.push_back(e->value.substr(at, end - at));
+        at = end;
+      }
+      if (words.size() > static_cast<size_t>(TradeRates.count)) Fail(r.File(), e->line, "more than 40 rates");
+      for (size_t i = 0; i < words.size(); ++i)
+        rec.Set(TradeRates, static_cast<int>(i + 1), static_cast<int16_t>(r.ParseNumber(*e, words[i], INT16_MIN, INT16_MAX)));
+    }
+    if (const Entry* e = r.Find("attributes")) {
+      std::string_view rest = e->value;
+      while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string word = Lower(Trim(rest.substr(0, comma)));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const auto a = std::find_if(std::begin(kAttributes), std::end(kAttributes),
+                                    [&](const Attribute& at) { return word == at.word; });
+        if (a == std::end(kAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
+        rec.Set(a->field, true);
+      }
+    }
+    if (const Entry* e = r.Find("owner")) {
+      const std::string who = Lower(e->value);
+      if (who == "alliance")
+        rec.Set(Owner, int16_t{0});
+      else if (who == "maraken")
+        rec.Set(Owner, int16_t{-1});
+      else
+        rec.Set(Owner, static_cast<int16_t>(Resolve(c.playerNames, r, *e, e->value, INT16_MIN, INT16_MAX, "player",
+                                                    "players.txt (an owner is alliance, maraken or a player)")));
+    }
+    ReadReserved(r, rec);
+    r.NoUnknownKeys();
+    g.planets->push_back(rec);
+  }
+}
+
+void ReadPlayers(Context& c, std::vector<Record>& rs, GameFiles& g) {
+  using namespace player;
+  g.players.emplace();
+  for (Record& r : rs) {
+    PlayerRecord rec;
+    const ShipRecord* hull = nullptr;
+    if (const Entry* model = r.Find("model")) {
+      if (model->value == kBlownUpShipModel) {
+        LoadShipModel(rec, ShipRecord{}, false);  // a destroyed ship carries no values
+        rec.Set(ShipModel, kBlownUpShipModel);
+        rec.Set(BlownUpState, uint8_t{1});
+      } else {
+        hull = ModelOf(c, r, *model);
+        LoadShipModel(rec, *hull, true);
+      }
+    }
+    if (!r.Find("last played")) rec.Set(LastPlayedDay, static_cast<int16_t>(c.day));
+    ReadKeys(c, r, rec, PlayerKeys());
+    if (hull) CheckCarried(r, rec, *hull, Shields, Fighters, CargoSpaces, Reactors);
+    if (const Entry* e = r.Find("last played"); e && rec.Get(LastPlayedDay) > c.day)
+      c.Warn(r.File(), e->line, "last played on day " + std::to_string(rec.Get(LastPlayedDay)) +
+                                    ", after the game's day " + std::to_string(c.day) + " (game.txt)");
+    ReadCargo(c, r, rec, Cargo);
+    if (const Entry* e = r.Find("planet"))
+      rec.Set(CurrentPlanetNumber, static_cast<int32_t>(Resolve(c.planetNames, r, *e, e->value, INT32_MIN,
+                                                                 INT32_MAX, "planet", "planets.txt")));
+    else
+      rec.Set(CurrentPlanetNumber, 1);
+    ReadReserved(r, rec);
+    r.NoUnknownKeys();
+    g.players->push_back(rec);
+  }
+}
+
+void ReadNpcs(Context& c, const SourceFiles& s, GameFiles& g) {
+  using namespace npc;
+  const std::string* text = Source(s, kNpcsTxt);
+  if (!text) return;
+  g.npcs.emplace();
+  for (Record& r : ReadRecords(kNpcsTxt, *text, "npc")) {
+    NpcRecord rec;
+    const ShipRecord* hull = nullptr;
+    if (const Entry* model = r.Find("model")) {
+      hull = ModelOf(c, r, *model);
+      LoadShipModel(rec, *hull);
+    }
+    ReadKeys(c, r, rec, NpcKeys());
+    if (hull) CheckCarried(r, rec, *hull, Shields, Fighters, CargoSpaces, Reactors);
+    ReadCargo(c, r, rec, Cargo);
+    if (const Entry* e = r.Find("gift"))
+      rec.Set(GiftPreference, static_cast<int16_t>(
+                                  Lower(e->value) == "none" ? 0
+                                  : e->value[0] == '#'      ? r.ParseNumber(*e, e->value.substr(1), INT16_MIN, INT16_MAX)
+                                                            : ItemNumber(c, r, *e, e->value)));
+    if (const Entry* e = r.Find("respect")) {
+      for (const auto& [who, level] : NamedNumbers(r, *e, INT8_MIN, INT8_MAX))
+        rec.Set(Respect, static_cast<int>(Resolve(c.playerNames, r, *e, who, 1, Respect.count, "player",
+                                                  "players.txt")),
+                static_cast<int8_t>(level));
+    }
+    ReadReserved(r, rec);
+    r.NoUnknownKeys();
+    g.npcs->push_back(rec);
+  }
+}
+
+// One IGM as "name | path | special": the line the file holds.
+std::string IgmEntryLine(Record& r, const Entry& e) {
+  std::vector<std::string> f;
+  std::string_view rest = e.value;
+  for (;;) {
+    const size_t bar = rest.find('|');
+    f.push_back(Trim(rest.substr(0, bar)));
+    if (bar == std::string_view::npos) break;
+    rest = rest.substr(bar + 1);
+  }
+  if (f.size() < 2 || f.size() > 3 || f[0].empty())
+    Fail(r.File(), e.line, "an IGM is \"name | path | special\" (special may be left out)");
+  f.resize(3);
+  if (f[0].size() > 40 || f[1].size() > 50 || f[2].size() > 40)
+    Fail(r.File(), e.line, "an IGM's name and special hold 40 characters, its path 50");
+  if (!f[2].empty() && f[2] != "NOLOCATION" && f[2] != "NOSHOW")
+    Fail(r.File(), e.line, "the special field is empty, NOLOCATION or NOSHOW");
+  return f[0] + "|" + f[1] + "|" + f[2];
+}
+
+void ReadIgms(const Context& c, const SourceFiles& s, GameFiles& g) {
+  const std::string* text = Source(s, kIgmsTxt);
+  if (!text) return;
+  for (Record& r : ReadRecords(kIgmsTxt, *text, "planet")) {
+    const Entry* at = r.Find("planet");
+    const auto planet =
+        static_cast<int32_t>(Resolve(c.planetNames, r, *at, at->value, 0, INT32_MAX, "planet", "planets.txt"));
+    if (g.igms.count(planet)) Fail(r.File(), at->line, "a second record for planet " + std::to_string(planet));
+    std::string& file = g.igms[planet];
+    int igms = 0;
+    bool whole = false;
+    for (Entry& e : r.Entries()) {
+      if (e.key == "igm" || e.key == "line") {
+        if (whole) Fail(r.File(), e.line, "\"file\" gives the whole file; no lines go with it");
+        e.used = true;
+        file += (e.key == "igm" ? IgmEntryLine(r, e) : e.value) + "\r\n";
+        if (e.key == "igm" && ++igms == 9)
+          c.Warn(r.File(), e.line, "the game and voskset read the first 8 IGMs of a planet only");
+      } else if (e.key == "file") {
+        if (whole || !file.empty()) Fail(r.File(), e.line, "\"file\" gives the whole file; no lines go with it");
+        e.used = whole = true;
+        if (!FromHex(e.value, file)) Fail(r.File(), e.line, "\"file\" is the file's bytes in hex");
+      }
+    }
+    r.NoUnknownKeys();
+  }
+}
+
+void ReadPictures(const Context& c, const SourceFiles& s, GameFiles& g) {
+  std::map<int32_t, std::vector<std::string>> pictures;
+  bool any = false;
+  for (const auto& [name, text] : s) {
+    if (name.rfind(std::string(kPicturesDir) + "/", 0) != 0) continue;
+    any = true;
+    if (name == kLibraryCopy) continue;
+    const std::string file = name.substr(std::string(kPicturesDir).size() + 1);
+    if (file.empty()) continue;  // the directory alone: a library without pictures
+    int32_t n = 0;
+    const char* digits = file.c_str() + 1;
+    auto [end, ec] = std::from_chars(digits, file.c_str() + file.size(), n);
+    if (file[0] != 'P' || ec != std::errc() || end == digits || std::string_view(end) != ".txt" || n < 0)
+      Fail(name, 0, "a picture file is named P<number>.txt");
+    if (pictures.count(n)) Fail(name, 0, "a second file for picture " + std::to_string(n));
+    std::vector<std::string> lines = SplitLines(text);
+    while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+    if (lines.size() > kPictureLines)
+      c.Warn(name, static_cast<int>(kPictureLines + 1),
+             "a picture of more than " + std::to_string(kPictureLines) +
+                 " lines runs into the planet editor's prompt (rows 8 to 13 are its place)");
+    std::vector<std::string>& out = pictures[n];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int lineNo = static_cast<int>(i + 1);
+      std::string line = ToCp437(lines[i], name, lineNo);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (line.rfind("@#", 0) == 0) Fail(name, lineNo, "a line starting with @# would end the picture");
+      if (line.size() > 255) Fail(name, lineNo, "a library line holds at most 255 characters");
+      bool movesOff = false;
+      const size_t width = VisibleWidth(line, &movesOff);
+      if (movesOff) c.Warn(name, lineNo, "a code that clears the screen or ends the line breaks the picture screen");
+      if (width > kScreenWidth)
+        c.Warn(name, lineNo, "the line is " + std::to_string(width) + " columns wide; " +
+                                 std::to_string(kScreenWidth) + " fit");
+      out.push_back(line);
+    }
+  }
+  if (!any) return;
+  if (const std::string* copy = Source(s, kLibraryCopy)) {
+    if (!pictures.empty()) Fail(kLibraryCopy, 0, "the library is kept whole; no picture files go with it");
+    g.library = *copy;
+    return;
+  }
+  std::string library;
+  for (const auto& [n, lines] : pictures) {
+    library += "@#P" + std::to_string(n) + "\r\n";
+    for (const std::string& l : lines) library += l + "\r\n";
+  }
+  library += "@#\r\n";
+  g.library = library;
+}
+
+std::vector<std::string> NamesOf(std::vector<Record>& rs, const char* key) {
+  std::vector<std::string> names;
+  for (Record& r : rs) {
+    const std::vector<const Entry*> e = r.All(key);
+    names.push_back(Lower(e.empty() ? std::string() : e[0]->value));
+  }
+  return names;
+}
+
+}  // namespace
+
+const char* PlanetsName(bool templates) { return templates ? "PLANETS.ORG" : "PLANETS.DAT"; }
+const char* NpcsName(bool templates) { return templates ? "ENEMIES.ORG" : "ENEMIES.DAT"; }
+
+GameFiles ParseSources(const SourceFiles& sources, bool templates, std::vector<std::string>& warnings) {
+  Context c;
+  c.templates = templates;
+  c.warnings = &warnings;
+  SetGameDefaults(c.catalogue);
+  GameFiles g;
+  g.templates = templates;
+  ReadGame(c, sources, g);
+  ReadSettings(c, sources, g);
+  ReadShips(c, sources, g);
+  ReadPictures(c, sources, g);
+  std::vector<Record> planets, players;
+  if (const std::string* text = Source(sources, kPlanetsTxt)) planets = ReadRecords(kPlanetsTxt, *text, "planet");
+  if (const std::string* text = Source(sources, kPlayersTxt)) players = ReadRecords(kPlayersTxt, *text, "player");
+  c.planetNames = NamesOf(planets, "planet");
+  c.playerNames = NamesOf(players, "player");
+  // All() marked the names used only to look at them; the readers take them.
+  for (std::vector<Record>* rs : {&planets, &players})
+    for (Record& r : *rs)
+      for (Entry& e : r.Entries()) e.used = false;
+  if (Source(sources, kPlanetsTxt)) ReadPlanets(c, planets, g);
+  if (Source(sources, kPlayersTxt)) ReadPlayers(c, players, g);
+  ReadNpcs(c, sources, g);
+  ReadIgms(c, sources, g);
+  // A planet's picture needs its section in the library made here.
+  if (g.planets && g.library && !Source(sources, kLibraryCopy)) {
+    for (size_t i = 0; i < planets.size(); ++i) {
+      const int32_t n = (*g.planets)[i].Get(planet::GraphicNumber);
+      if (g.library->find("@#P" + std::to_string(n) + "\r\n") == std::string::npos)
+        c.Warn(kPlanetsTxt, planets[i].Line(), "there is no pictures/P" + std::to_string(n) + ".txt");
+    }
+  }
+  return g;
+}
+
+std::vector<std::pair<std::string, std::string>> FileImages(const GameFiles& g) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto records = [&](const char* name, const auto& list) {
+    if (!list) return;
+    std::string bytes;
+    for (const auto& r : *list) bytes.append(r.Bytes().begin(), r.Bytes().end());
+    out.emplace_back(name, std::move(bytes));
+  };
+  if (g.settings) out.emplace_back("GAME.DAT", std::string(g.settings->Bytes().begin(), g.settings->Bytes().end()));
+  if (g.time) out.emplace_back("TIME.DAT", *g.time);
+  records("SHIP.DAT", g.ships);
+  records(PlanetsName(g.templates), g.planets);
+  records(NpcsName(g.templates), g.npcs);
+  records("TRADER.DAT", g.players);
+  if (g.library) out.emplace_back("PLGRAPH.DAT", *g.library);
+  for (const auto& [n, bytes] : g.igms) out.emplace_back("MAIL\\IGM" + std::to_string(n) + ".DAT", bytes);
+  return out;
+}
+
+}  // namespace vosk::voskdata

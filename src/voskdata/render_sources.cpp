@@ -1,0 +1,412 @@
+// The game's files to text sources.
+//
+// Every field is written under its key; a text whose bytes its value cannot
+// carry exactly gets a "<key> bytes:" line beside it.  The sources are then
+// read back as `import` would, and every byte that still differs from the
+// game's record (the reserved stretches, mostly) is written on "reserved
+// <offset>:" lines of that record.  Read back once more, the sources must
+// give the very files they came from, or the export stops: nothing the game
+// keeps is lost on the way.
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "voskdata/export.hpp"
+#include "voskdata/record_keys.hpp"
+
+namespace vosk::voskdata {
+
+namespace {
+
+using Block = std::vector<std::string>;  // the lines of one record
+
+// Names as the importer finds them, to name records by name where that finds
+// the same record, and by number ("#12") otherwise.
+struct Names {
+  std::vector<std::string> lower;  // as the importer reads them
+  std::vector<std::string> shown;  // as they are written
+
+  template <class R, class F>
+  static Names Of(const std::optional<std::vector<R>>& records, F field) {
+    Names n;
+    if (!records) return n;
+    for (const R& r : *records) {
+      n.shown.push_back(Presentable(r.Get(field)));
+      n.lower.push_back(Lower(n.shown.back()));
+    }
+    return n;
+  }
+
+  // The name that finds record `index` (from 1), or "#index".  `reserved`
+  // names mean something else where the name is used.
+  std::string Ref(int64_t index, std::initializer_list<std::string_view> reserved = {}) const {
+    if (index >= 1 && static_cast<size_t>(index) <= lower.size()) {
+      const std::string& want = lower[static_cast<size_t>(index - 1)];
+      const bool usable = !want.empty() && want[0] != '#' && want.find(',') == std::string::npos &&
+                          std::count(lower.begin(), lower.end(), want) == 1 &&
+                          std::find(reserved.begin(), reserved.end(), want) == reserved.end();
+      if (usable) return ToUtf8(shown[static_cast<size_t>(index - 1)]);
+    }
+    return "#" + std::to_string(index);
+  }
+};
+
+struct Context {
+  Names planets, players, items;
+};
+
+std::string Line(const std::string& key, const std::string& value) {
+  return value.empty() ? key + ":" : key + ": " + value;
+}
+
+// ---- Generic keys --------------------------------------------------------------
+
+template <class R>
+void WriteTextField(Block& b, const R& rec, StringField<R> field, const std::string& key,
+                    const std::string& bytesKey, bool withValue = true) {
+  const std::string value = Presentable(rec.Get(field));
+  if (withValue) b.push_back(Line(key, ToUtf8(value)));
+  R probe;
+  probe.Set(field, value);
+  if (SpanBytes(probe, field) != SpanBytes(rec, field)) b.push_back(Line(bytesKey, ToHex(SpanBytes(rec, field))));
+}
+
+template <class R>
+void WriteNumber(Block& b, const R& rec, const NumberKey<R>& k) {
+  const int64_t v = GetScalar(rec, k.field);
+  if (v >= 0 && static_cast<size_t>(v) < k.words.size())
+    b.push_back(Line(k.key, k.words[static_cast<size_t>(v)]));
+  else
+    b.push_back(Line(k.key, std::to_string(v)));
+}
+
+template <class R>
+void WriteKeys(Block& b, const R& rec, const RecordKeys<R>& keys) {
+  for (const TextKey<R>& k : keys.texts) WriteTextField(b, rec, k.field, k.key, k.key + " bytes");
+  for (const NumberKey<R>& k : keys.numbers) WriteNumber(b, rec, k);
+}
+
+// The bytes of `rec` that reading the sources did not give (`base`), as
+// "reserved <offset>: hex" lines of at most 32 bytes.
+template <class R>
+void WriteReserved(Block& b, const R& rec, const R& base) {
+  const auto& want = rec.Bytes();
+  const auto& got = base.Bytes();
+  size_t i = 0;
+  while (i < R::kSize) {
+    if (want[i] == got[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;  // the run goes on over short equal stretches
+    for (size_t j = end; j < R::kSize && j < i + 32; ++j)
+      if (want[j] != got[j]) end = j + 1;
+      else if (j - end >= 4) break;
+    b.push_back("reserved " + std::to_string(i) + ": " +
+                ToHex(std::string(want.begin() + static_cast<std::ptrdiff_t>(i),
+                                  want.begin() + static_cast<std::ptrdiff_t>(end))));
+    i = end;
+  }
+}
+
+std::string CargoList(const Context& c, auto cargo, const auto& rec) {
+  std::string out;
+  for (int i = 1; i <= cargo.count; ++i) {
+    const int16_t qty = rec.Get(cargo, i);
+    if (qty == 0) continue;
+    const bool own = i == 1 || i == 4 || i == 9 || i == 16;
+    const std::string name = own ? "#" + std::to_string(i) : c.items.Ref(i);
+    out += (out.empty() ? "" : ", ") + name + " " + std::to_string(qty);
+  }
+  return out;
+}
+
+// ---- Records ---------------------------------------------------------------------
+
+Block ShipBlock(const Context&, const ShipRecord& s) {
+  Block b;
+  WriteKeys(b, s, ShipKeys());
+  return b;
+}
+
+void WriteLines(Block& b, const PlanetRecord& p, const std::string& key, FieldList<StringField<PlanetRecord>> list) {
+  int last = 0;
+  for (int i = 1; i <= list.count; ++i) {
+    PlanetRecord probe;
+    probe.Set(list.Item(i), Presentable(p.Get(list.Item(i))));
+    if (!Presentable(p.Get(list.Item(i))).empty() || SpanBytes(probe, list.Item(i)) != SpanBytes(p, list.Item(i)))
+      last = i;
+  }
+  for (int i = 1; i <= last; ++i) b.push_back(Line(key, ToUtf8(Presentable(p.Get(list.Item(i))))));
+  for (int i = 1; i <= last; ++i)
+    WriteTextField(b, p, list.Item(i), key, key + " " + std::to_string(i) + " bytes", false);
+}
+
+Block PlanetBlock(const Context& c, const PlanetRecord& p) {
+  using namespace planet;
+  Block b;
+  const RecordKeys<PlanetRecord>& keys = PlanetKeys();
+  WriteTextField(b, p, Name, "planet", "planet bytes");
+  WriteLines(b, p, "description", Description);
+  for (size_t i = 1; i < keys.texts.size(); ++i)
+    WriteTextField(b, p, keys.texts[i].field, keys.texts[i].key, keys.texts[i].key + " bytes");
+  WriteLines(b, p, "trade center description", TradeCenterDescription);
+  int lastRate = 0;
+  for (int i = 1; i <= TradeRates.count; ++i)
+    if (p.Get(TradeRates, i) != 100) lastRate = i;
+  if (lastRate) {
+    std::string rates;
+    for (int i = 1; i <= lastRate; ++i) rates += (i > 1 ? " " : "") + std::to_string(p.Get(TradeRates, i));
+    b.push_back(Line("rates", rates));
+  }
+  static const std::pair<const char*, BoolField<PlanetRecord>> kAttributes[] = {
+      {"bank", HasBank},           {"alliance base", AllianceBase},       {"maraken base", MarakenBase},
+      {"dreamor temple", DreamorTemple}, {"gossip wall", GossipWall},     {"forbid eden warp", ForbidEdenWarp},
+      {"utopia defense", UtopiaDefense}, {"deleted", Deleted},
+  };
+  std::string attributes;
+  for (const auto& [word, field] : kAttributes)
+    if (p.Bytes()[field.offset] == 1) attributes += (attributes.empty() ? "" : ", ") + std::string(word);
+  if (!attributes.empty()) b.push_back(Line("attributes", attributes));
+  const int16_t owner = p.Get(Owner);
+  b.push_back(Line("owner", owner == 0    ? "alliance"
+                            : owner == -1 ? "maraken"
+                                          : c.players.Ref(owner, {"alliance", "maraken"})));
+  for (const NumberKey<PlanetRecord>& k : keys.numbers) WriteNumber(b, p, k);
+  return b;
+}
+
+Block PlayerBlock(const Context& c, const PlayerRecord& p) {
+  using namespace player;
+  Block b;
+  WriteKeys(b, p, PlayerKeys());
+  b.push_back(Line("planet", c.planets.Ref(p.Get(CurrentPlanetNumber))));
+  const std::string cargo = CargoList(c, Cargo, p);
+  if (!cargo.empty()) b.push_back(Line("cargo", cargo));
+  return b;
+}
+
+Block NpcBlock(const Context& c, const NpcRecord& n) {
+  using namespace npc;
+  Block b;
+  WriteKeys(b, n, NpcKeys());
+  const std::string cargo = CargoList(c, Cargo, n);
+  if (!cargo.empty()) b.push_back(Line("cargo", cargo));
+  const int16_t gift = n.Get(GiftPreference);
+  b.push_back(Line("gift", gift == 0 ? "none" : gift >= 1 && gift <= 40 ? c.items.Ref(gift, {"none"})
+                                                                        : "#" + std::to_string(gift)));
+  std::string respect;
+  for (int i = 1; i <= Respect.count; ++i)
+    if (const int8_t level = n.Get(Respect, i))
+      respect += (respect.empty() ? "" : ", ") + c.players.Ref(i) + " " + std::to_string(level);
+  if (!respect.empty()) b.push_back(Line("respect", respect));
+  return b;
+}
+
+Block SettingsBlock(const Context&, const GameSettings& s) {
+  using namespace game;
+  Block b;
+  const RecordKeys<GameSettings>& keys = SettingsKeys();
+  for (const TextKey<GameSettings>& k : keys.texts)
+    if (k.key.rfind("item ", 0) != 0) WriteTextField(b, s, k.field, k.key, k.key + " bytes");
+  for (const NumberKey<GameSettings>& k : keys.numbers)
+    if (k.key.rfind("item ", 0) != 0) WriteNumber(b, s, k);
+  for (int n = 1; n <= Items::kCount; ++n) {
+    const std::string span = SpanBytes(s, Items::Name.Item(n));
+    if (span == std::string(span.size(), '\0') && s.Get(Items::BasePrice, n) == 0 && s.Get(Items::AuxValue, n) == 0)
+      continue;
+    const std::string item = "item " + std::to_string(n);
+    WriteTextField(b, s, Items::Name.Item(n), item, item + " bytes");
+    b.push_back(Line(item + " price", std::to_string(s.Get(Items::BasePrice, n))));
+    b.push_back(Line(item + " aux", std::to_string(s.Get(Items::AuxValue, n))));
+  }
+  return b;
+}
+
+// ---- Texts that are files --------------------------------------------------------
+
+std::vector<std::string> CrLfLines(std::string_view bytes, bool& clean) {
+  std::vector<std::string> lines;
+  clean = bytes.empty() || (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n");
+  while (clean && !bytes.empty()) {
+    const size_t end = bytes.find("\r\n");
+    const std::string_view line = bytes.substr(0, end);
+    if (line.find_first_of("\r\n") != std::string_view::npos) clean = false;
+    lines.emplace_back(line);
+    bytes.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+bool Plain(std::string_view text) { return Presentable(text) == text; }
+
+Block IgmBlock(const Context& c, int32_t planet, const std::string& bytes) {
+  Block b{Line("planet", c.planets.Ref(planet))};
+  bool clean = false;
+  const std::vector<std::string> lines = CrLfLines(bytes, clean);
+  Block entries;
+  for (const std::string& l : lines) {
+    if (!clean) break;
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      const size_t bar = l.find('|', at);
+      f.push_back(l.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    const bool igm = f.size() == 3 && !f[0].empty() && Plain(f[0]) && Plain(f[1]) && Plain(f[2]) &&
+                     f[0].size() <= 40 && f[1].size() <= 50 &&
+                     (f[2].empty() || f[2] == "NOLOCATION" || f[2] == "NOSHOW");
+    if (igm)
+      entries.push_back(Line("igm", ToUtf8(f[0] + " | " + f[1] + " |" + (f[2].empty() ? "" : " " + f[2]))));
+    else if (Plain(l))
+      entries.push_back(Line("line", ToUtf8(l)));
+    else
+      clean = false;
+  }
+  if (!clean) entries = {Line("file", ToHex(bytes))};
+  b.insert(b.end(), entries.begin(), entries.end());
+  return b;
+}
+
+// PLGRAPH.DAT as pictures/P<n>.txt files when they give the library back
+// exactly; the library kept whole otherwise.
+void WritePictures(const std::string& library, SourceFiles& out) {
+  SourceFiles pictures;
+  bool clean = false;
+  const std::vector<std::string> lines = CrLfLines(library, clean);
+  std::string* file = nullptr;
+  for (size_t i = 0; clean && i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.rfind("@#", 0) == 0) {
+      if (i + 1 == lines.size() && l == "@#") break;
+      if (l.size() < 4 || l[2] != 'P') {
+        clean = false;
+        continue;
+      }
+      file = &pictures[std::string(kPicturesDir) + "/P" + l.substr(3) + ".txt"];
+      continue;
+    }
+    for (char ch : l) clean = clean && ValueByte(static_cast<uint8_t>(ch));
+    if (!file) clean = false;
+    if (clean) *file += ToUtf8(l) + "\n";
+  }
+  if (clean) {
+    try {
+      std::vector<std::string> ignored;
+      const GameFiles back = ParseSources(pictures, false, ignored);
+      clean = back.library == library;
+    } catch (const SourceError&) {
+      clean = false;
+    }
+  }
+  if (clean && !pictures.empty()) {
+    out.insert(pictures.begin(), pictures.end());
+  } else {
+    out[kLibraryCopy] = library;
+  }
+}
+
+// ---- Files -----------------------------------------------------------------------
+
+const char* const kHeader =
+    "# Written by voskdata export; voskdata import makes the game's files from it.\n"
+    "# See voskdata(1) for the keys.  \"reserved <offset>:\" lines keep the bytes of\n"
+    "# the record that no key holds; \"<key> bytes:\" lines keep a text's exact bytes\n"
+    "# for as long as its value is not changed.\n";
+
+std::string Join(const std::string& what, const std::vector<Block>& blocks) {
+  std::string out = std::string(kHeader) + "#\n# " + what + "\n";
+  for (const Block& b : blocks) {
+    out += "\n";
+    for (const std::string& l : b) out += l + "\n";
+  }
+  return out;
+}
+
+struct Rendered {
+  std::vector<Block> settings, ships, planets, players, npcs;
+};
+
+template <class R, class F>
+std::vector<Block> Blocks(const Context& c, const std::optional<std::vector<R>>& records, F block) {
+  std::vector<Block> out;
+  if (records)
+    for (const R& r : *records) out.push_back(block(c, r));
+  return out;
+}
+
+SourceFiles Assemble(const GameFiles& g, const Context& c, const Rendered& r) {
+  SourceFiles out;
+  if (g.time) {
+    int32_t day = 0;
+    const std::string& t = *g.time;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), day);
+    const bool plain = ec == std::errc() && t == std::to_string(day) + "\r\n";
+    out[kGameTxt] = std::string(kHeader) + "#\n# TIME.DAT: the game's day counter.\n\n" +
+                    (plain ? Line("day", std::to_string(day)) : Line("time file", ToHex(t))) + "\n";
+  }
+  if (g.settings) out[kSettingsTxt] = Join("GAME.DAT: the game's settings and its item catalogue.", r.settings);
+  if (g.ships) out[kShipsTxt] = Join("SHIP.DAT: the ship models, ship 1 first.", r.ships);
+  if (g.planets)
+    out[kPlanetsTxt] = Join(std::string(PlanetsName(g.templates)) + ": the planets, planet 1 first.", r.planets);
+  if (g.players) out[kPlayersTxt] = Join("TRADER.DAT: the players, player 1 first.", r.players);
+  if (g.npcs) out[kNpcsTxt] = Join(std::string(NpcsName(g.templates)) + ": the NPCs, in file order.", r.npcs);
+  if (!g.igms.empty()) {
+    std::vector<Block> blocks;
+    for (const auto& [n, bytes] : g.igms) blocks.push_back(IgmBlock(c, n, bytes));
+    out[kIgmsTxt] = Join("MAIL\\IGM<n>.DAT: the IGMs of each planet.", blocks);
+  }
+  if (g.library) WritePictures(*g.library, out);
+  return out;
+}
+
+template <class R>
+void AddReserved(std::vector<Block>& blocks, const std::optional<std::vector<R>>& want,
+                 const std::optional<std::vector<R>>& got) {
+  if (!want || !got || want->size() != got->size()) return;
+  for (size_t i = 0; i < want->size(); ++i) WriteReserved(blocks[i], (*want)[i], (*got)[i]);
+}
+
+}  // namespace
+
+SourceFiles RenderSources(const GameFiles& g) {
+  Context c;
+  c.planets = Names::Of(g.planets, planet::Name);
+  c.players = Names::Of(g.players, player::Handle);
+  GameSettings catalogue;
+  SetGameDefaults(catalogue);
+  if (g.settings) catalogue = *g.settings;
+  for (int i = 1; i <= game::Items::kCount; ++i) {
+    c.items.shown.push_back(Presentable(catalogue.Get(game::Items::Name, i)));
+    c.items.lower.push_back(Lower(c.items.shown.back()));
+  }
+
+  Rendered r;
+  if (g.settings) r.settings.push_back(SettingsBlock(c, *g.settings));
+  r.ships = Blocks(c, g.ships, ShipBlock);
+  r.planets = Blocks(c, g.planets, PlanetBlock);
+  r.players = Blocks(c, g.players, PlayerBlock);
+  r.npcs = Blocks(c, g.npcs, NpcBlock);
+
+  // What the keys give, and what they leave to the reserved lines.
+  std::vector<std::string> ignored;
+  const GameFiles base = ParseSources(Assemble(g, c, r), g.templates, ignored);
+  if (g.settings && base.settings) WriteReserved(r.settings[0], *g.settings, *base.settings);
+  AddReserved(r.ships, g.ships, base.ships);
+  AddReserved(r.planets, g.planets, base.planets);
+  AddReserved(r.players, g.players, base.players);
+  AddReserved(r.npcs, g.npcs, base.npcs);
+
+  SourceFiles out = Assemble(g, c, r);
+  const GameFiles back = ParseSources(out, g.templates, ignored);
+  for (const auto& [name, bytes] : FileImages(g)) {
+    bool same = false;
+    for (const auto& [backName, backBytes] : FileImages(back)) same = same || (backName == name && backBytes == bytes);
+    if (!same) throw std::logic_error(name + " does not read back from its text exactly");
+  }
+  if (FileImages(back).size() != FileImages(g).size()) throw std::logic_error("the sources give other files");
+  return out;
+}
+
+}  // namespace vosk::voskdata

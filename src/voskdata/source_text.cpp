@@ -1,0 +1,223 @@
+#include "voskdata/source_text.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "platform/cp437.hpp"
+
+namespace vosk::voskdata {
+
+void Fail(const std::string& file, int line, const std::string& what) {
+  throw SourceError(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool ValueByte(uint8_t b) {
+  return std::string_view("\0\a\b\t\n\f\r\x1a\x1b", 9).find(static_cast<char>(b)) == std::string_view::npos;
+}
+
+std::string ToCp437(std::string_view utf8, const std::string& file, int line) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = 0;
+    size_t len = 0;
+    if (lead < 0x80) {
+      cp = lead;
+      len = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+      cp = lead & 0x1F;
+      len = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      cp = lead & 0x0F;
+      len = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+      cp = lead & 0x07;
+      len = 4;
+    } else {
+      Fail(file, line, "the text is not UTF-8");
+    }
+    if (i + len > utf8.size()) Fail(file, line, "the text is not UTF-8");
+    for (size_t k = 1; k < len; ++k) {
+      const auto cont = static_cast<unsigned char>(utf8[i + k]);
+      if ((cont & 0xC0) != 0x80) Fail(file, line, "the text is not UTF-8");
+      cp = cp << 6 | (cont & 0x3F);
+    }
+    if (cp < 0x20 || cp == 0x7F) Fail(file, line, "control characters (tabs included) are not allowed");
+    const std::optional<uint8_t> b = UnicodeToCp437(cp);
+    if (!b) Fail(file, line, "character " + std::string(utf8.substr(i, len)) + " is not in code page 437");
+    if (!ValueByte(*b))
+      Fail(file, line, "character " + std::string(utf8.substr(i, len)) + " is a control code on the PC screen");
+    out.push_back(static_cast<char>(*b));
+    i += len;
+  }
+  return out;
+}
+
+std::string ToUtf8(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) out += Cp437ToUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+std::string Presentable(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out)
+    if (!ValueByte(static_cast<uint8_t>(c))) c = '?';
+  return Trim(out);
+}
+
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += kDigits[static_cast<uint8_t>(c) >> 4];
+    out += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return out;
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  bytes.clear();
+  std::string compact;
+  for (char c : hex)
+    if (c != ' ') compact += c;
+  if (compact.size() % 2) return false;
+  for (size_t i = 0; i < compact.size(); i += 2) {
+    const int hi = digit(compact[i]), lo = digit(compact[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes += static_cast<char>(hi << 4 | lo);
+  }
+  return true;
+}
+
+size_t VisibleWidth(std::string_view text, bool* movesOff) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '`') {
+      ++width;
+      continue;
+    }
+    if (i + 1 >= text.size()) break;  // a lone back-quote at the end shows nothing
+    const char code = text[i + 1];
+    if ((code == 'c' || code == 'C' || code == '\\') && movesOff) *movesOff = true;
+    i += code == 'r' && i + 2 < text.size() ? 2 : 1;
+  }
+  return width;
+}
+
+const Entry* Record::Find(std::string_view key) {
+  const Entry* found = nullptr;
+  for (Entry& e : entries_) {
+    if (e.key != key) continue;
+    if (found) Fail(file_, e.line, "\"" + std::string(key) + "\" is given twice");
+    e.used = true;
+    found = &e;
+  }
+  return found;
+}
+
+std::vector<const Entry*> Record::All(std::string_view key) {
+  std::vector<const Entry*> out;
+  for (Entry& e : entries_)
+    if (e.key == key) {
+      e.used = true;
+      out.push_back(&e);
+    }
+  return out;
+}
+
+int64_t Record::Number(std::string_view key, int64_t min, int64_t max, int64_t fallback) {
+  const Entry* e = Find(key);
+  return e ? ParseNumber(*e, e->value, min, max) : fallback;
+}
+
+int64_t Record::ParseNumber(const Entry& e, std::string_view text, int64_t min, int64_t max) const {
+  int64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || p != end)
+    Fail(file_, e.line, "\"" + ToUtf8(text) + "\" is not a whole number");
+  if (v < min || v > max)
+    Fail(file_, e.line, std::to_string(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+  return v;
+}
+
+void Record::NoUnknownKeys() const {
+  for (const Entry& e : entries_)
+    if (!e.used) Fail(file_, e.line, "unknown key \"" + ToUtf8(e.key) + "\"");
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string line(text.substr(0, nl));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener) {
+  std::vector<Record> records;
+  if (opener.empty()) records.emplace_back(name, 1);
+  const std::vector<std::string> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int lineNo = static_cast<int>(i + 1);
+    const std::string trimmed = Trim(lines[i]);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const size_t colon = trimmed.find(':');
+    if (colon == std::string::npos) Fail(name, lineNo, "expected \"key: value\"");
+    Entry e;
+    e.key = Lower(Trim(std::string_view(trimmed).substr(0, colon)));
+    e.value = ToCp437(Trim(std::string_view(trimmed).substr(colon + 1)), name, lineNo);
+    e.line = lineNo;
+    if (!opener.empty() && e.key == opener)
+      records.emplace_back(name, lineNo);
+    else if (records.empty())
+      Fail(name, lineNo, "the first record must start with \"" + std::string(opener) + ":\"");
+    records.back().Add(std::move(e));
+  }
+  return records;
+}
+
+std::vector<std::pair<std::string, int64_t>> NamedNumbers(Record& r, const Entry& e, int64_t min, int64_t max) {
+  std::vector<std::pair<std::string, int64_t>> out;
+  std::string_view rest = e.value;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string part = Trim(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const size_t blank = part.rfind(' ');
+    if (part.empty() || blank == std::string::npos)
+      Fail(r.File(), e.line, "expected \"name number, name number, ...\"");
+    out.emplace_back(Trim(std::string_view(part).substr(0, blank)),
+                     r.ParseNumber(e, std::string_view(part).substr(blank + 1), min, max));
+  }
+  return out;
+}
+
+}  // namespace vosk::voskdata

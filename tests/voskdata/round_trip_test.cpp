@@ -1,0 +1,157 @@
+// Export then import gives the very files; import then export the very text:
+// over the demo, over records of random bytes, and through the program on
+// disk.
+#include <random>
+
+#include "voskdata/export.hpp"
+#include "voskdata/game_files.hpp"
+#include "voskdata_fixture.hpp"
+
+namespace vosk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunTool;
+using testing::Snapshot;
+using testing::TempGameDir;
+using voskdata::GameFiles;
+using voskdata::ParseSources;
+using voskdata::RenderSources;
+using voskdata::SourceFiles;
+
+TEST(RoundTrip, TheDemoGoesOutAndBackByteForByteAndItsTextIsStable) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again",
+                 text2 = dir.Path() / "text2";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  const auto r = RunTool({"export", "--templates", game.string(), text.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(RunTool({"import", "--templates", text.string(), again.string()}).code, 0);
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+  ASSERT_EQ(RunTool({"export", "--templates", again.string(), text2.string()}).code, 0);
+  EXPECT_EQ(Snapshot(text2), Snapshot(text));
+
+  // The demo's records need no reserved lines: its text is all keys.
+  for (const auto& [name, content] : Snapshot(text)) EXPECT_EQ(content.find("\nreserved "), std::string::npos) << name;
+  EXPECT_TRUE(fs::exists(text / "pictures" / "P1.txt"));
+}
+
+template <class R>
+std::vector<R> RandomRecords(std::mt19937& rng, size_t count) {
+  std::vector<R> out(count);
+  for (R& r : out)
+    for (uint8_t& b : r.Bytes()) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+std::string RandomBytes(std::mt19937& rng, size_t size) {
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// A game of random bytes: every field, length byte, Boolean and reserved
+// stretch takes any value.
+GameFiles RandomGame(unsigned seed) {
+  std::mt19937 rng(seed);
+  GameFiles g;
+  g.templates = seed % 2 == 0;
+  g.settings = RandomRecords<GameSettings>(rng, 1)[0];
+  g.time = RandomBytes(rng, 7);
+  g.ships = RandomRecords<ShipRecord>(rng, 3);
+  g.planets = RandomRecords<PlanetRecord>(rng, 4);
+  g.npcs = RandomRecords<NpcRecord>(rng, 3);
+  g.players = RandomRecords<PlayerRecord>(rng, 3);
+  g.igms[2] = RandomBytes(rng, 40);
+  g.igms[77] = "A|B|\r\nname only\r\n\r\nx|y|NOSHOW\r\n";
+  g.library = RandomBytes(rng, 300);
+  return g;
+}
+
+TEST(RoundTrip, RandomRecordsComeBackExactlyAndTheirTextIsStable) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const GameFiles g = RandomGame(seed);
+    const SourceFiles text = RenderSources(g);
+    std::vector<std::string> warnings;
+    const GameFiles back = ParseSources(text, g.templates, warnings);
+    EXPECT_TRUE(back == g);
+    EXPECT_EQ(RenderSources(back), text);
+  }
+}
+
+// Readable records whose reserved stretches and text tails hold bytes: the
+// keys stay readable, the bytes ride along.
+TEST(RoundTrip, ReservedBytesAndTextTailsRideAlongWithReadableKeys) {
+  GameFiles g;
+  g.players.emplace(1);
+  PlayerRecord& p = (*g.players)[0];
+  p.Set(player::Handle, "Starling the Second");
+  p.Set(player::Handle, "Starling");  // the rest of the old name stays behind the text
+  p.Bytes()[player::Reserved78.offset + 5] = 0xAB;
+  p.Set(player::CurrentPlanetNumber, 3);
+  g.ships.emplace(1);
+  SetDefaultShipModel((*g.ships)[0]);
+  (*g.ships)[0].Set(ship::Model, std::string("Scow\x1b", 5));  // a byte no value line carries
+
+  const SourceFiles text = RenderSources(g);
+  const std::string& players = text.at("players.txt");
+  EXPECT_NE(players.find("\nplayer: Starling\n"), std::string::npos) << players;
+  EXPECT_NE(players.find("\nplayer bytes: 08"), std::string::npos) << players;
+  EXPECT_NE(players.find("\nreserved 83: ab\n"), std::string::npos) << players;
+  EXPECT_NE(players.find("\nplanet: #3\n"), std::string::npos) << players;
+  EXPECT_NE(text.at("ships.txt").find("\nship: Scow?\n"), std::string::npos);
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(ParseSources(text, false, warnings) == g);
+
+  // A name changed by hand wins over the bytes kept for the old one.
+  SourceFiles edited = text;
+  std::string& t = edited["players.txt"];
+  t.replace(t.find("player: Starling"), 16, "player: Starling the Third");
+  const GameFiles back = ParseSources(edited, false, warnings);
+  EXPECT_EQ((*back.players)[0].Get(player::Handle), "Starling the Third");
+  EXPECT_EQ((*back.players)[0].Bytes()[player::Reserved78.offset + 5], 0xAB);
+}
+
+TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
+  TempGameDir dir;
+  const GameFiles g = RandomGame(99);
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
+  fs::create_directories(game / "MAIL");
+  for (const auto& [name, bytes] : voskdata::FileImages(g)) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    TempGameDir::WriteFile(game / path, bytes);
+  }
+  const std::string flag = g.templates ? "--templates" : "";
+  std::vector<std::string> exportArgs = {"export", game.string(), text.string()};
+  std::vector<std::string> importArgs = {"import", text.string(), again.string()};
+  if (g.templates) {
+    exportArgs.insert(exportArgs.begin() + 1, "--templates");
+    importArgs.insert(importArgs.begin() + 1, "--templates");
+  }
+  const auto out = RunTool(exportArgs);
+  ASSERT_EQ(out.code, 0) << out.err;
+  const auto in = RunTool(importArgs);
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
+// A second export into the same directory leaves no source behind that the
+// game no longer has.
+TEST(RoundTrip, ExportRemovesTheSourcesOfFilesTheGameNoLongerHas) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  ASSERT_EQ(RunTool({"export", "--templates", game.string(), text.string()}).code, 0);
+  fs::remove(game / "PLGRAPH.DAT");
+  fs::remove(game / "TIME.DAT");
+  ASSERT_EQ(RunTool({"export", "--templates", game.string(), text.string()}).code, 0);
+  EXPECT_FALSE(fs::exists(text / "game.txt"));
+  EXPECT_FALSE(fs::exists(text / "pictures" / "P1.txt"));
+  EXPECT_TRUE(fs::exists(text / "planets.txt"));
+}
+
+}  // namespace
+}  // namespace vosk
