@@ -98,7 +98,7 @@ void CheckNode(Checker& c, const std::string& file, int32_t node, const std::str
       c.Add(file + " line " + std::to_string(n),
             std::to_string(line(n).size()) + " characters; the game reads the first " + std::to_string(kNodeLineLength));
   auto bad = [&](int n, const std::string& want) {
-    c.Add(file + " line " + std::to_string(n), "\"" + ToUtf8(Presentable(line(n))) + "\" where the game reads " + want);
+    c.Add(file + " line " + std::to_string(n), std::string("\"").append(ToUtf8(Presentable(line(n)))) + "\" where the game reads " + want);
   };
   if (line(1) != NodeHeader(node)) bad(1, "\"" + NodeHeader(node) + "\"");
   if (line(2).rfind("BBSNAME", 0) != 0) bad(2, "BBSNAME and the board's name");

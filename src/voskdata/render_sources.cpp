@@ -47,7 +47,7 @@ struct Names {
                           std::find(reserved.begin(), reserved.end(), want) == reserved.end();
       if (usable) return ToUtf8(shown[static_cast<size_t>(index - 1)]);
     }
-    return "#" + std::to_string(index);
+    return std::string("#").append(std::to_string(index));
   }
 };
 
@@ -115,7 +115,7 @@ std::string CargoList(const Context& c, auto cargo, const auto& rec) {
     const int16_t qty = rec.Get(cargo, i);
     if (qty == 0) continue;
     const bool own = i == 1 || i == 4 || i == 9 || i == 16;
-    const std::string name = own ? "#" + std::to_string(i) : c.items.Ref(i);
+    const std::string name = own ? std::string("#").append(std::to_string(i)) : c.items.Ref(i);
     out += (out.empty() ? "" : ", ") + name + " " + std::to_string(qty);
   }
   return out;
@@ -156,7 +156,7 @@ Block PlanetBlock(const Context& c, const PlanetRecord& p) {
     if (p.Get(TradeRates, i) != 100) lastRate = i;
   if (lastRate) {
     std::string rates;
-    for (int i = 1; i <= lastRate; ++i) rates += (i > 1 ? " " : "") + std::to_string(p.Get(TradeRates, i));
+    for (int i = 1; i <= lastRate; ++i) rates.append(i > 1 ? " " : "").append(std::to_string(p.Get(TradeRates, i)));
     b.push_back(Line("rates", rates));
   }
   static const std::pair<const char*, BoolField<PlanetRecord>> kAttributes[] = {

@@ -130,7 +130,7 @@ const Entry* Record::Find(std::string_view key) {
   const Entry* found = nullptr;
   for (Entry& e : entries_) {
     if (e.key != key) continue;
-    if (found) Fail(file_, e.line, "\"" + std::string(key) + "\" is given twice");
+    if (found) Fail(file_, e.line, std::string("\"").append(key) + "\" is given twice");
     e.used = true;
     found = &e;
   }
