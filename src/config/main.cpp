@@ -28,7 +28,7 @@ int main(int argc, char**) {
     // Ended from outside: the report stands on a clean line below the
     // screen, and in ERROR.LOG.
     const std::string line =
-        vosk::SignalEndLine("voskset", signo, "GAME.DAT not saved, edits not yet written are lost.");
+        vosk::SignalEndLine("voskset", signo, "GAME.DAT and open edits not saved.");
     std::signal(SIGPIPE, SIG_IGN);
     std::fprintf(stderr, "%s\n", line.c_str());
     vosk::LogEndLine(app.game.files, *machine, line);

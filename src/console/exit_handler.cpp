@@ -75,6 +75,11 @@ void ExitHandler(Console& con, int exitCode) {
     ColorWriteLn(con, "  `0ERROR : `b" + LongToStr(exitCode) + " `0" + RunErrorText(exitCode));
     ColorWriteLn(con, "");
   }
+  if (endedFromOutside) {
+    // The whole screen stays as it was, above the report that follows it.
+    con.screen.FullWindow();
+    con.screen.GotoXY(TextScreen::kCols, TextScreen::kRows);
+  }
   con.screen.SetAttr(con.startAttr);
 }
 

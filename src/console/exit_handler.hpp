@@ -14,9 +14,10 @@ std::string RunErrorText(int number);
 
 // Shows the ABNORMAL EXIT report for a non-zero code and puts back the text
 // attribute the screen had when the program started.  An end by a signal
-// from outside (exitCode is 128 + con.machine.StopSignal()) shows nothing on
-// the screen: its report (SignalEndLine) is given by the entry point once the
-// terminal is handed back, on a line of its own.
+// from outside (exitCode is 128 + con.machine.StopSignal()) writes nothing
+// on the screen and leaves the cursor at its end, so the whole last screen
+// stays readable: its report (SignalEndLine) is given by the entry point once
+// the terminal is handed back, on a line of its own below it.
 void ExitHandler(Console& con, int exitCode);
 
 // What a signal that ends the program from outside is called: "terminated
@@ -26,7 +27,7 @@ std::string SignalCause(int signo);
 
 // The report of such an end, one line without colour codes:
 // "<program>: <cause>; <notSaved>", for example "voskset: hang-up (SIGHUP);
-// GAME.DAT not saved, edits not yet written are lost."
+// GAME.DAT and open edits not saved."
 std::string SignalEndLine(std::string_view program, int signo, std::string_view notSaved);
 
 // Appends a report line to ERROR.LOG after the time stamp, laid out as the
