@@ -138,6 +138,14 @@ void SetAttr(int fd, const termios& t) {
 
 }  // namespace
 
+std::vector<int> StopSignals() {
+  std::vector<int> all(std::begin(kStopSignals), std::end(kStopSignals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+  return all;
+}
+
+std::vector<int> FatalSignals() { return {std::begin(kFatalSignals), std::end(kFatalSignals)}; }
+
 std::unique_ptr<TtyMachine> TtyMachine::Open(TextScreen& screen) {
   Options options;
   options.escDelayMs = EscDelayFromEnv();

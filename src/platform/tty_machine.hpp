@@ -65,6 +65,17 @@ struct NoTerminal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The signals from outside whose default action ends the process, SIGINT
+// apart: SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the
+// real-time signals.  A program that changes the terminal hands it back on
+// every one of them.
+std::vector<int> StopSignals();
+// Faults, and the signals whose default action dumps core because the process
+// itself went wrong: SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSYS,
+// SIGTRAP.
+std::vector<int> FatalSignals();
+
 class TtyMachine : public Machine {
  public:
   struct Options {

@@ -76,6 +76,33 @@ void ExpectSaneTerminal(Tmux& t) {
   return r;
 }
 
+std::string Sharelock() { return e2e::BinaryPath("tools/sharelock"); }
+
+// Starts sharelock holding `path` open with the DOS open-mode byte `mode`, as
+// a game running on another node would; returns once the file is held.
+void HoldFile(const std::string& path, const char* mode, pid_t& peer) {
+  const std::string tool = Sharelock();
+  std::vector<char*> args = {const_cast<char*>(tool.c_str()), const_cast<char*>(path.c_str()),
+                             const_cast<char*>(mode), const_cast<char*>("60"), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  ASSERT_EQ(posix_spawn(&peer, tool.c_str(), &actions, nullptr, args.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char said[64] = {};
+  ASSERT_GT(read(fds[0], said, sizeof said - 1), 0);
+  close(fds[0]);
+  ASSERT_EQ(std::string(said).rfind("OPEN ok", 0), 0u) << said;
+}
+
+void Release(pid_t peer) {
+  kill(peer, SIGKILL);
+  waitpid(peer, nullptr, 0);
+}
+
 // Keys typed into a window too small for the screen reach nothing: the
 // options editor's keys, a new value and the menu's Escape are all dropped,
 // the menu comes back as it was, and GAME.DAT is saved as it was.
@@ -157,8 +184,7 @@ TEST(EdgesInTmux, TermAndHangUpEndWithAReportAndNoSave) {
 // ends with the old GAME.DAT in place and no work file beside it.
 TEST(EdgesInTmux, HangUpDuringAWriteBackLeavesTheOldFileWhole) {
   VOSK_REQUIRE_TMUX();
-  const std::string sharelock = e2e::BinaryPath("tools/sharelock");
-  if (access(sharelock.c_str(), X_OK) != 0) GTEST_SKIP() << "sharelock is not built";
+  if (access(Sharelock().c_str(), X_OK) != 0) GTEST_SKIP() << "sharelock is not built";
   TempGameDir dir;
   MakeGame(dir);
   const std::string gameBefore = TempGameDir::ReadFile(dir.Path() / "GAME.DAT");
@@ -174,22 +200,8 @@ TEST(EdgesInTmux, HangUpDuringAWriteBackLeavesTheOldFileWhole) {
   ASSERT_TRUE(t.WaitForRow(5, kMenuRow5));
 
   // A game on another node holds GAME.DAT, denying everyone else.
-  const std::string game = (dir.Path() / "GAME.DAT").string();
-  std::vector<char*> args = {const_cast<char*>(sharelock.c_str()), const_cast<char*>(game.c_str()),
-                             const_cast<char*>("0x12"), const_cast<char*>("60"), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   pid_t peer = -1;
-  ASSERT_EQ(posix_spawn(&peer, sharelock.c_str(), &actions, nullptr, args.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char said[64] = {};
-  ASSERT_GT(read(fds[0], said, sizeof said - 1), 0);
-  close(fds[0]);
-  ASSERT_EQ(std::string(said).rfind("OPEN ok", 0), 0u) << said;
+  ASSERT_NO_FATAL_FAILURE(HoldFile((dir.Path() / "GAME.DAT").string(), "0x12", peer));
 
   // Quit & Save: the cursor shows once leaving has begun, and the only wait
   // after that is the write-back's wait for the held file.
@@ -198,8 +210,7 @@ TEST(EdgesInTmux, HangUpDuringAWriteBackLeavesTheOldFileWhole) {
                         std::chrono::seconds(10), "the write-back to begin"));
   t.Signal(SIGHUP);
   const auto code = t.WaitExit();
-  kill(peer, SIGKILL);
-  waitpid(peer, nullptr, 0);
+  Release(peer);
   ASSERT_EQ(code, 128 + SIGHUP);
 
   EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "GAME.DAT"), gameBefore);
@@ -210,6 +221,36 @@ TEST(EdgesInTmux, HangUpDuringAWriteBackLeavesTheOldFileWhole) {
       << t.Describe();
   EXPECT_EQ(t.ScreenText().find("Saving changes"), std::string::npos) << "the save never finished";
   ExpectSaneTerminal(t);
+}
+
+// scrnpack in its key mode (the add pass, here waiting for a library that a
+// running game holds) hands the terminal back on every signal that ends it,
+// not only on SIGINT, SIGTERM, SIGHUP and SIGQUIT; the signal still ends it.
+TEST(EdgesInTmux, ScrnpackHandsTheTerminalBackOnEverySignal) {
+  VOSK_REQUIRE_TMUX();
+  if (access(Sharelock().c_str(), X_OK) != 0) GTEST_SKIP() << "sharelock is not built";
+  for (int signo : {SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
+    SCOPED_TRACE("signal " + std::to_string(signo));
+    TempGameDir dir;
+    const std::string library = "@#BANK\r\nold bank\r\n";
+    TempGameDir::WriteFile(dir.Path() / "PLANTXT.DAT", library);
+    TempGameDir::WriteFile(dir.Path() / "bank.ans", "new bank\r\n");
+    // Readers may read it; replacing it has to wait.
+    pid_t peer = -1;
+    ASSERT_NO_FATAL_FAILURE(HoldFile((dir.Path() / "PLANTXT.DAT").string(), "0x20", peer));
+
+    Tmux t({e2e::BinaryPath("scrnpack"), "bank.ans", "PLANTXT.DAT"}, Tmux::Options().InDir(dir.Dir()));
+    const std::string tty = Format(t, "#{pane_tty}");
+    auto stty = [&] { return " " + e2e::RunCommand({"stty", "-a", "-F", tty}).out + " "; };
+    ASSERT_TRUE(t.WaitFor([&](const std::string&) { return stty().find(" -icanon ") != std::string::npos; },
+                          std::chrono::seconds(10), "key mode"));
+    t.Signal(signo);
+    const auto code = t.WaitExit();
+    Release(peer);
+    EXPECT_EQ(code, 128 + signo);
+    ExpectSaneTerminal(t);
+    EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "PLANTXT.DAT"), library);
+  }
 }
 
 }  // namespace
