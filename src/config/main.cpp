@@ -1,10 +1,12 @@
 // voskset: the sysop's configuration and data editor, run in the game
 // directory at a terminal.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "config/app.hpp"
+#include "console/exit_handler.hpp"
 #include "console/file_helpers.hpp"
 #include "platform/tty_machine.hpp"
 
@@ -51,5 +53,14 @@ int main(int argc, char** argv) {
   const int code = vosk::RunVoskset(app);
   machine->Present();
   machine->Restore();
+  if (const int signo = machine->StopSignal()) {
+    // Ended from outside: the report stands on a clean line below the
+    // screen, and in ERROR.LOG.
+    const std::string line =
+        vosk::SignalEndLine("voskset", signo, "GAME.DAT and open edits not saved.");
+    std::signal(SIGPIPE, SIG_IGN);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    vosk::LogEndLine(app.game.files, *machine, line);
+  }
   return code;
 }

@@ -1,6 +1,11 @@
 #include "console/exit_handler.hpp"
 
+#include <signal.h>
+
+#include <string>
+
 #include "console/chooser.hpp"
+#include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
 
@@ -62,13 +67,56 @@ std::string RunErrorText(int number) {
 
 void ExitHandler(Console& con, int exitCode) {
   CursorNormal(con);
-  if (exitCode != 0) {
+  const int signo = con.machine.StopSignal();
+  const bool endedFromOutside = signo != 0 && exitCode == 128 + signo;
+  if (exitCode != 0 && !endedFromOutside) {
     ColorWriteLn(con, "  `b** `%ABNORMAL EXIT `b**");
     ColorWriteLn(con, "");
     ColorWriteLn(con, "  `0ERROR : `b" + LongToStr(exitCode) + " `0" + RunErrorText(exitCode));
     ColorWriteLn(con, "");
   }
+  if (endedFromOutside) {
+    // The whole screen stays as it was, above the report that follows it.
+    con.screen.FullWindow();
+    con.screen.GotoXY(TextScreen::kCols, TextScreen::kRows);
+  }
   con.screen.SetAttr(con.startAttr);
+}
+
+std::string SignalCause(int signo) {
+  struct Named {
+    int signo;
+    const char* words;
+  };
+  static const Named kNames[] = {
+      {SIGTERM, "terminated (SIGTERM)"},        {SIGHUP, "hang-up (SIGHUP)"},
+      {SIGQUIT, "quit (SIGQUIT)"},              {SIGINT, "interrupted (SIGINT)"},
+      {SIGPIPE, "broken pipe (SIGPIPE)"},       {SIGALRM, "alarm clock (SIGALRM)"},
+      {SIGUSR1, "user signal 1 (SIGUSR1)"},     {SIGUSR2, "user signal 2 (SIGUSR2)"},
+      {SIGXCPU, "CPU time limit (SIGXCPU)"},    {SIGXFSZ, "file size limit (SIGXFSZ)"},
+      {SIGVTALRM, "virtual timer (SIGVTALRM)"}, {SIGPROF, "profiling timer (SIGPROF)"},
+      {SIGIO, "I/O possible (SIGIO)"},          {SIGPWR, "power failure (SIGPWR)"},
+  };
+  for (const Named& n : kNames)
+    if (n.signo == signo) return n.words;
+  if (signo >= SIGRTMIN && signo <= SIGRTMAX)
+    return "real-time signal " + std::to_string(signo) + " (SIGRTMIN+" + std::to_string(signo - SIGRTMIN) + ")";
+  return "signal " + std::to_string(signo);
+}
+
+std::string SignalEndLine(std::string_view program, int signo, std::string_view notSaved) {
+  std::string line(program);
+  line += ": ";
+  line += SignalCause(signo);
+  if (!notSaved.empty()) {
+    line += "; ";
+    line += notSaved;
+  }
+  return line;
+}
+
+void LogEndLine(FileState& fs, Machine& m, std::string_view line) {
+  AppendLine(fs, StripCodes(TimeStamp(m)) + "   " + std::string(line), "ERROR.LOG");
 }
 
 }  // namespace vosk

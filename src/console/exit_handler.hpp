@@ -3,15 +3,35 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
+#include "fileio/file_state.hpp"
 
 namespace vosk {
 
 std::string RunErrorText(int number);
 
 // Shows the ABNORMAL EXIT report for a non-zero code and puts back the text
-// attribute the screen had when the program started.
+// attribute the screen had when the program started.  An end by a signal
+// from outside (exitCode is 128 + con.machine.StopSignal()) writes nothing
+// on the screen and leaves the cursor at its end, so the whole last screen
+// stays readable: its report (SignalEndLine) is given by the entry point once
+// the terminal is handed back, on a line of its own below it.
 void ExitHandler(Console& con, int exitCode);
+
+// What a signal that ends the program from outside is called: "terminated
+// (SIGTERM)", "hang-up (SIGHUP)", "quit (SIGQUIT)", and so on; a signal
+// without a name of ours is "signal N".
+std::string SignalCause(int signo);
+
+// The report of such an end, one line without colour codes:
+// "<program>: <cause>; <notSaved>", for example "voskset: hang-up (SIGHUP);
+// GAME.DAT and open edits not saved."
+std::string SignalEndLine(std::string_view program, int signo, std::string_view notSaved);
+
+// Appends a report line to ERROR.LOG after the time stamp, laid out as the
+// other logged failures (two blanks before the text).  Failures are ignored.
+void LogEndLine(FileState& fs, Machine& m, std::string_view line);
 
 }  // namespace vosk

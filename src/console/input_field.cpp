@@ -24,8 +24,8 @@ constexpr uint8_t kDeleteScan = 83;
 
 // One character of a field as a glyph at the cursor.  The text screen acts on
 // CR, LF, BS and BEL; inside a field those bytes are text like any other (a
-// typed Ctrl-G must take one column, not ring and leave the cursor behind),
-// so they are put into their cell directly.
+// bell in a stored text must take one column, not ring and leave the cursor
+// behind), so they are put into their cell directly.
 void WriteGlyph(TextScreen& scr, uint8_t ch) {
   if (ch != 7 && ch != 8 && ch != 10 && ch != 13) {
     scr.Write(ch);
@@ -82,6 +82,8 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
   for (;;) {
     const int pos = scr.WhereX();
     const uint8_t key = con.machine.ReadKey();
+    if (key != kEnterKey && key != kEscapeKey && key != kBackspaceKey && key != 0 && !IsFieldCharacter(key))
+      continue;  // a control character is not text: dropped as if not typed
 
     if (first && key != kEnterKey && key != kEscapeKey && key != 0) {
       first = false;
@@ -205,6 +207,8 @@ bool DigitsValue(const std::string& text, int32_t& result) {
 }
 
 }  // namespace
+
+bool IsFieldCharacter(uint8_t key) { return key >= 0x20 && key != 0x7F; }
 
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial, bool& kept) {

@@ -27,6 +27,18 @@ namespace vosk {
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial);
 
+// Whether a typed key goes into a field as a character of its text.  Control
+// characters (0-31 and 127) never do: Enter, Escape and Backspace edit the
+// field, and the others (Ctrl-C, Tab, a typed bell...) are dropped, as if not
+// typed, so they neither replace the value shown nor end up in a record.  No
+// text of these files wants them: names, descriptions, boasts and messages
+// are colour-coded text, whose codes are printable back-quote pairs, shown
+// by the game to remote terminals that would act on a raw control byte; and
+// paths, file names and drop-file names are DOS names.  (A text that already
+// holds control bytes keeps them and shows them as their glyphs.)  Every
+// other byte, the CP437 letters and lines above 127 included, is text.
+bool IsFieldCharacter(uint8_t key);
+
 // The same, telling the caller whether the result is the initial text kept
 // (Enter with no key having changed it, or Escape).  A caller that joins
 // parts can then put back an untouched part as it was, trailing blanks and

@@ -31,6 +31,11 @@ class Machine {
 
   // Bring the real terminal up to date with the screen (no-op in tests).
   virtual void Present() {}
+
+  // The signal from outside (SIGTERM, SIGHUP...) that ended the program, or
+  // 0: its exit handler then leaves the report to the entry point, which
+  // gives it after the terminal is handed back.
+  virtual int StopSignal() const { return 0; }
 };
 
 }  // namespace vosk

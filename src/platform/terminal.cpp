@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/cp437.hpp"
+#include "platform/charset.hpp"
 
 namespace vosk {
 namespace {
@@ -140,7 +140,7 @@ void TerminalRenderer::DrawRow(int y, int from, int to) {
   }
 }
 
-void TerminalRenderer::DrawCell(const Cell& c) { Append(Cp437ToUtf8(c.ch)); }
+void TerminalRenderer::DrawCell(const Cell& c) { Append(GlyphBytes(options_.charset, c.ch)); }
 
 void TerminalRenderer::MoveTo(int x, int y) {
   if (curY_ == y && curX_ == x) return;
@@ -231,7 +231,7 @@ void TerminalRenderer::DrawTooSmall() {
   AppendNumber(cols_);
   Append(" x ");
   AppendNumber(rows_);
-  Append(". Please make it larger.\r\n");
+  Append(". Please make it larger.\r\nKeys typed until then are ignored.\r\n");
   entered_ = true;
   tooSmallShown_ = true;
   Invalidate();
@@ -248,7 +248,7 @@ std::string TerminalRenderer::LeaveSequence() const {
     while (first <= kRows && screen_.RowTrimmed(first).empty()) ++first;
     while (last >= first && screen_.RowTrimmed(last).empty()) --last;
     for (int y = first; y <= last; ++y) {
-      for (char ch : screen_.RowTrimmed(y)) s += Cp437ToUtf8(static_cast<uint8_t>(ch));
+      for (char ch : screen_.RowTrimmed(y)) s += GlyphBytes(options_.charset, static_cast<uint8_t>(ch));
       s += "\r\n";
     }
     return s;

@@ -9,8 +9,8 @@
 // It never relies on the terminal's own wrapping or scrolling: autowrap is off
 // while it draws, every run of cells is positioned by the renderer, and so the
 // bottom-right cell is drawn without scrolling.  Every cell is drawn as the
-// glyph of its CP437 byte, so no byte of the screen reaches the terminal as
-// itself.
+// glyph of its CP437 byte in the terminal's character set (charset.hpp), so
+// no byte of the screen reaches the terminal as a control byte.
 //
 // Colours: PC colour numbers are not ANSI numbers (red and blue swap places).
 // Foreground 0-7 is SGR 30-37, 8-15 is 90-97 (never bold), background 40-47,
@@ -18,7 +18,8 @@
 // steady block 2), its visibility through ?25.
 //
 // A terminal smaller than 80 x 25 gets a plain message giving the size needed
-// and the size seen instead of the screen, until it is resized.
+// and the size seen instead of the screen, until it is resized; it also says
+// that keys typed meanwhile are ignored (the terminal machine drops them).
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.hpp"
 #include "platform/text_screen.hpp"
 
 namespace vosk {
@@ -42,6 +44,8 @@ class TerminalRenderer {
   struct Options {
     // Send DECSCUSR for the cursor shape (the Linux console does not know it).
     bool cursorShape = true;
+    // The bytes each glyph is sent as (charset.hpp).
+    Charset charset = Charset::Utf8;
   };
 
   TerminalRenderer(const TextScreen& screen, ByteSink sink);

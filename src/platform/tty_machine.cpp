@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/program_end.hpp"
 
 namespace vosk {
@@ -137,11 +138,20 @@ void SetAttr(int fd, const termios& t) {
 
 }  // namespace
 
+std::vector<int> StopSignals() {
+  std::vector<int> all(std::begin(kStopSignals), std::end(kStopSignals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+  return all;
+}
+
+std::vector<int> FatalSignals() { return {std::begin(kFatalSignals), std::end(kFatalSignals)}; }
+
 std::unique_ptr<TtyMachine> TtyMachine::Open(TextScreen& screen) {
   Options options;
   options.escDelayMs = EscDelayFromEnv();
   const char* term = std::getenv("TERM");
   options.cursorShape = !(term && std::strncmp(term, "linux", 5) == 0);
+  options.charset = CharsetFromEnvironment();
 
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     std::unique_ptr<TtyMachine> m(
@@ -178,7 +188,7 @@ TtyMachine::TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Opti
       ownFd_(ownFd),
       options_(options),
       renderer_(screen, [this](std::string_view b) { WriteAll(b); },
-                TerminalRenderer::Options{options.cursorShape}),
+                TerminalRenderer::Options{options.cursorShape, options.charset}),
       decoder_(options.escDelayMs) {}
 
 void TtyMachine::Setup() {
@@ -332,7 +342,10 @@ void TtyMachine::ServiceSignals(bool mayThrow) {
     renderer_.Invalidate();
   }
   if (!mayThrow) return;
-  if (const int s = PendingStop()) throw ProgramStop{128 + s};
+  if (const int s = PendingStop()) {
+    stopSignal_ = s;
+    throw ProgramStop{128 + s};
+  }
   if (Take(SIGINT)) throw RunError{255};
 }
 
@@ -368,7 +381,25 @@ void TtyMachine::Pump(int timeoutMs) {
     char buf[1024];
     ssize_t r = read(inFd_, buf, sizeof buf);
     if (r > 0) {
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(r)), MonotonicMs());
+      if (renderer_.TooSmall() && !midExtended_) {
+        DropKeys();  // typed while the screen cannot be seen
+        return;
+      }
+      std::string_view in(buf, static_cast<size_t>(r));
+      std::string fromCp437;
+      if (options_.charset == Charset::Cp437) {
+        // A CP437 terminal types CP437 bytes: the decoder takes their
+        // glyphs in UTF-8 and gives the same bytes back.
+        for (char c : in) {
+          const auto b = static_cast<uint8_t>(c);
+          if (b < 0x80)
+            fromCp437 += c;
+          else
+            fromCp437 += Cp437ToUtf8(b);
+        }
+        in = fromCp437;
+      }
+      decoder_.Feed(in, MonotonicMs());
       return;
     }
     if (r == 0 || (errno != EINTR && errno != EAGAIN)) g_pending[SIGHUP] = 1;
@@ -377,12 +408,24 @@ void TtyMachine::Pump(int timeoutMs) {
   }
 }
 
+void TtyMachine::DropKeys() { decoder_ = KeyDecoder(options_.escDelayMs); }
+
+std::optional<uint8_t> TtyMachine::NextKey() {
+  if (renderer_.TooSmall() && !midExtended_) {
+    DropKeys();
+    return std::nullopt;
+  }
+  auto k = decoder_.Next(MonotonicMs());
+  if (k) midExtended_ = !midExtended_ && *k == 0;
+  return k;
+}
+
 uint8_t TtyMachine::ReadKey() {
   CheckOpen();
   for (;;) {
     ServiceSignals(true);
     Pump(0);
-    if (auto k = decoder_.Next(MonotonicMs())) return *k;
+    if (auto k = NextKey()) return *k;
     ServiceSignals(true);
     Draw();
     Pump(decoder_.MsUntilSettled(MonotonicMs()));
@@ -393,6 +436,10 @@ bool TtyMachine::KeyWaiting() {
   CheckOpen();
   ServiceSignals(true);
   Pump(0);
+  if (renderer_.TooSmall() && !midExtended_) {
+    DropKeys();
+    return false;
+  }
   return decoder_.Ready(MonotonicMs());
 }
 

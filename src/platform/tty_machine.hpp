@@ -15,6 +15,13 @@
 // The screen is drawn lazily: before ReadKey blocks, before every Delay and
 // on Present, only what changed is sent.
 //
+// A terminal smaller than 80 x 25 shows a notice instead of the screen (see
+// TerminalRenderer) and takes no keys: what is typed while it is too small
+// is read and dropped, never acted on blind, and keys typed before it shrank
+// that the program has not yet read are dropped too.  ReadKey goes on waiting
+// until the terminal is large enough and a key is typed; the screen comes
+// back in full as it stands.
+//
 // Signals:
 // - SIGWINCH: the size is read again and the screen redrawn in full at the
 //   next render.
@@ -41,9 +48,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/charset.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/machine.hpp"
 #include "platform/terminal.hpp"
@@ -56,16 +65,30 @@ struct NoTerminal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The signals from outside whose default action ends the process, SIGINT
+// apart: SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the
+// real-time signals.  A program that changes the terminal hands it back on
+// every one of them.
+std::vector<int> StopSignals();
+// Faults, and the signals whose default action dumps core because the process
+// itself went wrong: SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSYS,
+// SIGTRAP.
+std::vector<int> FatalSignals();
+
 class TtyMachine : public Machine {
  public:
   struct Options {
     int escDelayMs = KeyDecoder::kDefaultEscDelayMs;
     bool cursorShape = true;  // DECSCUSR; off for the Linux console
+    Charset charset = Charset::Utf8;  // output glyphs; CP437 also reads input as CP437
   };
 
   // The controlling terminal: stdin and stdout when both are terminals,
   // /dev/tty otherwise.  ESCDELAY (milliseconds) sets the Escape delay; TERM
-  // "linux..." turns DECSCUSR off.  Throws NoTerminal when there is none.
+  // "linux..." turns DECSCUSR off; the character set is chosen from the
+  // environment (CharsetFromEnvironment).  Throws NoTerminal when there is
+  // none.
   static std::unique_ptr<TtyMachine> Open(TextScreen& screen);
   // A terminal already open (tests use a pseudo-terminal).  The descriptors
   // stay the caller's.  Throws NoTerminal when inFd is not a terminal.
@@ -90,6 +113,9 @@ class TtyMachine : public Machine {
   void Restore();
   bool Restored() const { return restored_; }
 
+  // The signal that ended the program (its ProgramStop was thrown), or 0.
+  int StopSignal() const override { return stopSignal_; }
+
  private:
   TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Options options);
 
@@ -104,6 +130,11 @@ class TtyMachine : public Machine {
   // signal; reads what the terminal has into the decoder.
   void Pump(int timeoutMs);
   void CheckOpen() const;
+  // The next key for the program: none while the terminal is too small (what
+  // was typed is dropped), except the scan code of an extended key whose 0
+  // already went out.
+  std::optional<uint8_t> NextKey();
+  void DropKeys();
 
   int inFd_, outFd_;
   bool ownFd_;
@@ -114,6 +145,10 @@ class TtyMachine : public Machine {
   int wakePipe_[2] = {-1, -1};
   std::vector<std::function<void()>> undo_;
   bool restored_ = false;
+  int stopSignal_ = 0;
+  // The last key handed out was 0, the first half of an extended key: its
+  // scan code goes out next whatever happens meanwhile.
+  bool midExtended_ = false;
 };
 
 }  // namespace vosk

@@ -8,18 +8,42 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <vector>
+
+#include "platform/tty_machine.hpp"
 
 namespace vosk::scrnpack {
 
 namespace {
 
-// The terminal settings to give back; a signal handler needs them, so they
-// live here (there is only one standard input).
+// The terminal settings to give back and the key mode to take up again after
+// a stop; the signal handlers need them, so they live here (there is only one
+// standard input).
 struct termios gSaved;
+struct termios gKeyMode;
 volatile sig_atomic_t gChanged = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction gOldActions[std::size(kSignals)];
+// Every signal on which the terminal is handed back: Ctrl-Break (SIGINT),
+// every other signal from outside whose default action ends the process,
+// and the faults; the same set as voskset's.  A signal that was ignored when
+// key mode began (SIGPIPE, set so by main; SIGHUP under nohup) stays so.
+std::vector<int> EndingSignals() {
+  std::vector<int> all = {SIGINT};
+  for (int s : StopSignals()) all.push_back(s);
+  for (int s : FatalSignals()) all.push_back(s);
+  return all;
+}
+const std::vector<int>& Handled() {
+  static const std::vector<int> kHandled = [] {
+    std::vector<int> all = EndingSignals();
+    all.push_back(SIGTSTP);
+    all.push_back(SIGCONT);
+    return all;
+  }();
+  return kHandled;
+}
+struct sigaction gOldActions[NSIG];
+bool gInstalled[NSIG];
 
 // tcsetattr from a process that has since been put in the background would
 // stop it with SIGTTOU; with SIGTTOU blocked the call simply goes through.
@@ -33,11 +57,63 @@ void SetTerminal(const struct termios& t) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// The handlers use async-signal-safe calls only.
 void RestoreAndReraise(int sig) {
-  if (gChanged) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);  // async-signal-safe
+  if (gChanged) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
   gChanged = 0;
-  signal(sig, SIG_DFL);
+  // Installed with SA_RESETHAND and SA_NODEFER: this is the default action.
   raise(sig);
+}
+
+// A stop (Ctrl-Z is not a key in key mode, but a kill -TSTP is): the shell
+// gets its terminal as it was, and the process stops.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (gChanged) tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t set, old;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, &old);
+  raise(SIGTSTP);  // stops here; SIGCONT takes key mode up again
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  errno = savedErrno;
+}
+
+// Continued: back in key mode, once the terminal is ours (in the foreground).
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (gChanged && tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &gKeyMode);
+  errno = savedErrno;
+}
+
+void Install() {
+  for (int s : Handled()) {
+    struct sigaction old {};
+    sigaction(s, nullptr, &old);
+    gInstalled[s] = old.sa_handler != SIG_IGN;
+    if (!gInstalled[s]) continue;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    if (s == SIGTSTP) {
+      sa.sa_handler = OnStop;
+    } else if (s == SIGCONT) {
+      sa.sa_handler = OnContinue;
+    } else {
+      sa.sa_handler = RestoreAndReraise;
+      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    }
+    sigaction(s, &sa, &gOldActions[s]);
+  }
+}
+
+void Uninstall() {
+  for (int s : Handled())
+    if (gInstalled[s]) sigaction(s, &gOldActions[s], nullptr);
 }
 
 }  // namespace
@@ -53,20 +129,18 @@ void StdinMachine::SetKeyMode(bool on) {
     struct termios t;
     if (tcgetattr(STDIN_FILENO, &t) != 0) return;
     gSaved = t;
-    struct sigaction sa {};
-    sa.sa_handler = RestoreAndReraise;
-    sigemptyset(&sa.sa_mask);
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &sa, &gOldActions[i]);
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
+    gKeyMode = t;
+    Install();
     gChanged = 1;
     SetTerminal(t);
     keyMode_ = true;
   } else {
     SetTerminal(gSaved);
     gChanged = 0;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &gOldActions[i], nullptr);
+    Uninstall();
     keyMode_ = false;
   }
 }

@@ -4,8 +4,12 @@
 // The add pass holds while a key is pressed.  For that, standard input, when
 // it is a terminal in the foreground, is put into non-canonical no-echo mode
 // for the pass (SetKeyMode(true)) and given back its settings after it, also
-// when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT during the
-// pass.  Without a terminal no key is ever waiting and nothing waits.
+// when a signal ends the program during the pass: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and every other signal that voskset hands its terminal back on
+// (StopSignals and FatalSignals in platform/tty_machine.hpp); the signal then
+// ends the process as it would have.  A stop (SIGTSTP) gives the terminal
+// back first and key mode comes back on SIGCONT in the foreground.  Without a
+// terminal no key is ever waiting and nothing waits.
 #pragma once
 
 #include <termios.h>

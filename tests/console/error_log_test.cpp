@@ -1,5 +1,7 @@
 #include "console/error_log.hpp"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "console/exit_handler.hpp"
@@ -77,6 +79,51 @@ TEST(ExitHandlerReport, OnlyForANonZeroCode) {
   ExitHandler(w.con, 203);
   EXPECT_EQ(w.transcript, "  ** ABNORMAL EXIT **\n\n  ERROR : 203 Heap overflow error\n\n");
   EXPECT_EQ(w.screen.Shape(), CursorShape::Underline);
+}
+
+// An end by a signal from outside writes nothing over the screen (its
+// report comes after the terminal is handed back) and leaves the cursor at
+// the screen's end, so all of it stays above that report.  A run-time error
+// after such a signal still gets its block.
+TEST(ExitHandlerReport, NothingOnTheScreenForASignalFromOutside) {
+  ConsoleWorld w;
+  w.machine.stopSignal = SIGHUP;
+  w.screen.SetWindow(10, 5, 40, 12);
+  w.screen.GotoXY(3, 3);
+  ExitHandler(w.con, 128 + SIGHUP);
+  EXPECT_EQ(w.transcript, "");
+  EXPECT_EQ(w.screen.CursorX(), 80);
+  EXPECT_EQ(w.screen.CursorY(), 25);
+  ExitHandler(w.con, 101);
+  EXPECT_NE(w.transcript.find("ERROR : 101 Disk write error"), std::string::npos) << w.transcript;
+}
+
+TEST(SignalEnd, ReportLineAndLog) {
+  struct Case {
+    int signo;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {SIGTERM, "terminated (SIGTERM)"}, {SIGHUP, "hang-up (SIGHUP)"}, {SIGQUIT, "quit (SIGQUIT)"},
+      {SIGPIPE, "broken pipe (SIGPIPE)"}, {SIGRTMIN + 2, nullptr},    {0, "signal 0"},
+  };
+  for (const Case& c : cases) {
+    const std::string cause = SignalCause(c.signo);
+    if (c.cause)
+      EXPECT_EQ(cause, c.cause);
+    else
+      EXPECT_EQ(cause, "real-time signal " + std::to_string(SIGRTMIN + 2) + " (SIGRTMIN+2)");
+  }
+  EXPECT_EQ(SignalEndLine("voskset", SIGHUP, "GAME.DAT and open edits not saved."),
+            "voskset: hang-up (SIGHUP); GAME.DAT and open edits not saved.");
+  EXPECT_EQ(SignalEndLine("scrnpack", SIGTERM, ""), "scrnpack: terminated (SIGTERM)");
+
+  TempGameDir dir;
+  FakeMachine m;
+  FileState fs{m};
+  LogEndLine(fs, m, "voskset: quit (SIGQUIT); GAME.DAT and open edits not saved.");
+  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "ERROR.LOG"),
+            "3:07 PM ON 06-21    voskset: quit (SIGQUIT); GAME.DAT and open edits not saved.\r\n");
 }
 
 }  // namespace

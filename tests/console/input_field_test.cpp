@@ -40,7 +40,7 @@ TEST(InputLineKeys, EditsAsTheKeysSay) {
       {"other extended keys are ignored", "Planet", 10, Ext(59) + Ext(72) + "\r", "Planet"},
       {"trailing blanks are removed", "Planet   ", 10, "\r", "Planet"},
       {"a text of blanks comes back empty", "x", 5, "   \r", ""},
-      {"Tab is text", "x", 5, "\ta\r", "\ta"},
+      {"Tab is not text", "x", 5, "\ta\r", "a"},
       {"Backspace first empties the field", "Planet", 10, "\b\r", ""},
       {"Backspace first, then typing", "Planet", 10, "\bAB\r", "AB"},
   };
@@ -190,17 +190,47 @@ TEST_F(InputFieldScreen, InsertTogglesTheModeAndTheCursorAndTheModeCarriesOver) 
                                               CursorShape::Block, CursorShape::Underline}));
 }
 
+// A stored text's control bytes show as glyphs, one column each, and stay;
+// typed ones are dropped.
 TEST_F(InputFieldScreen, ControlCharactersTakeOneColumnEach) {
   machine.onRead = [&] {
     if (machine.reads != 5) return;  // before the Enter
-    EXPECT_EQ(CharAt(5, 3), 7);
-    EXPECT_EQ(CharAt(6, 3), 'b');
-    EXPECT_EQ(Cursor(), (std::pair{7, 3}));
+    EXPECT_EQ(CharAt(3, 3), 7);
+    EXPECT_EQ(CharAt(5, 3), 'b');
+    EXPECT_EQ(Cursor(), (std::pair{6, 3}));
     EXPECT_EQ(screen.Bells(), 0u);
   };
   con.insertMode = false;
   machine.Type(kEnd + "\x07" "b\r");
-  EXPECT_EQ(InputLine(con, 1, 3, 10, 1, 15, "abcd"), "abcd\x07" "b");
+  EXPECT_EQ(InputLine(con, 1, 3, 10, 1, 15, "ab\x07" "d"), "ab\x07" "db");
+}
+
+TEST(InputFieldCharacters, ControlCharactersAreNeverText) {
+  for (int k = 0; k < 256; ++k)
+    EXPECT_EQ(IsFieldCharacter(uint8_t(k)), k >= 32 && k != 127) << k;
+}
+
+// Ctrl-C, Tab, a bell or Ctrl-Z typed into a field change nothing: not as
+// the first key (the value shown stays), not later (nothing is stored).
+TEST(InputFieldCharacters, TypedControlCharactersAreDropped) {
+  const std::vector<LineCase> cases = {
+      {"Ctrl-C then Enter keeps the path", "SCORE.ANS", 35, "\x03\r", "SCORE.ANS"},
+      {"Ctrl-C first, then typing replaces", "SCORE.ANS", 35, "\x03RANK.ANS\r", "RANK.ANS"},
+      {"control characters inside the typing", "x", 20, "A\x03\x01" "B\tC\x07\x1a\x1c\x7f" "D\r", "ABCD"},
+      {"Ctrl-C at the end", "Path", 10, kEnd + "\x03\r", "Path"},
+      {"a CP437 letter and line are text", "x", 5, "\x82\xcd\r", "\x82\xcd"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    bool kept = false;
+    EXPECT_EQ(InputLine(w.con, 10, 5, c.maxLen, 1, 15, c.initial, kept), c.expected);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+  ConsoleWorld w;
+  w.machine.Type("\x03" "4\x03" "2\r");
+  EXPECT_EQ(InputNumber(w.con, 10, 5, 5, 1, 15, 7), 42);
 }
 
 struct NumberCase {

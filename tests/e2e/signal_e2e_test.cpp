@@ -86,10 +86,14 @@ TEST(SignalsInTmux, OrderlyStopsHandTheTerminalBack) {
     ASSERT_TRUE(t.WaitForText("Keys:"));
     ASSERT_FALSE(Look(t).autowrap) << "the program draws with autowrap off";
     t.Signal(signo);
-    // The program has handed the terminal back and waits for a line.
+    // The program has handed the terminal back and waits for a line.  (Its
+    // cursor shows while it runs too: wait for the line discipline.)
     ASSERT_TRUE(t.WaitFor(
-        [&](const std::string&) { return Look(t).cursorVisible; }, std::chrono::seconds(10),
-        "the cursor to show"));
+        [&](const std::string&) {
+          const std::vector<std::string> words = Words(Look(t).stty);
+          return std::find(words.begin(), words.end(), "icanon") != words.end();
+        },
+        std::chrono::seconds(10), "canonical mode to come back"));
     ExpectHandedBack(Look(t));
     if (signo != SIGINT) {
       EXPECT_EQ(t.Row(10), "Stopped");

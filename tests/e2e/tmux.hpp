@@ -141,7 +141,11 @@ class Tmux {
     int cols = 80, rows = 25;
     std::string term = "xterm-256color";  // TERM inside the pane
     std::string workDir;                  // empty: the current directory
-    std::vector<std::string> env;         // "NAME=value" for the program
+    // "NAME=value" for the program.  The programs choose their character
+    // set from the locale, and the pane speaks UTF-8 (tmux -u): a UTF-8
+    // locale is set whatever the test's own environment says; a later
+    // WithEnv("LC_ALL=...") overrides it.
+    std::vector<std::string> env = {"LC_ALL=C.UTF-8"};
 
     Options& InDir(std::string dir) {
       workDir = std::move(dir);

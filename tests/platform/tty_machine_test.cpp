@@ -16,6 +16,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/program_end.hpp"
 
@@ -235,6 +236,63 @@ TEST_F(TtyMachineTest, ResizeRedrawsInFull) {
   EXPECT_TRUE(Contains(full, "Menu"));
 }
 
+// While the terminal is too small no key reaches the program: keys typed
+// then, and keys typed before that were not yet read, are dropped; once it
+// is large again the screen comes back and keys count again.
+TEST_F(TtyMachineTest, TooSmallTakesNoKeys) {
+  auto m = OpenMachine();
+  screen.Write("Menu");
+  pty.Type("a");
+  m->Present();
+  pty.Output();
+
+  pty.Resize(70, 20);
+  raise(SIGWINCH);
+  pty.Type("gb42\r\x1b[A");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(m->KeyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  m->Present();
+  std::string notice = pty.Output();
+  EXPECT_TRUE(Contains(notice, "70 x 20")) << notice;
+  EXPECT_TRUE(Contains(notice, "ignored")) << notice;
+
+  // A key typed while small and blocked in ReadKey is dropped too; the
+  // resize wakes it, the screen is drawn again, and the next key counts.
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pty.Type("q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.Resize(80, 25);
+    kill(getpid(), SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.Type("z");
+  });
+  EXPECT_EQ(m->ReadKey(), 'z');
+  typist.join();
+  EXPECT_TRUE(Contains(pty.Output(), "Menu"));
+}
+
+// An extended key whose 0 went out before the terminal shrank still gets
+// its scan code, so the program is never left reading half a key.
+TEST_F(TtyMachineTest, HalfAnExtendedKeyIsNeverDropped) {
+  auto m = OpenMachine();
+  pty.Type("\x1b[B");
+  EXPECT_EQ(m->ReadKey(), 0);
+  pty.Resize(70, 20);
+  raise(SIGWINCH);
+  EXPECT_EQ(m->ReadKey(), 80);
+  EXPECT_FALSE(m->KeyWaiting());
+}
+
+// A CP437 terminal types CP437 bytes.
+TEST_F(TtyMachineTest, Cp437TerminalTypesCp437) {
+  auto m = TtyMachine::OpenOn(screen, pty.slave, pty.slave, {.charset = Charset::Cp437});
+  pty.Type("\xFB\x82x\x1b[A");
+  for (int k : {251, 130, int('x'), 0, 72}) EXPECT_EQ(m->ReadKey(), k);
+}
+
 TEST_F(TtyMachineTest, OneMachineAtATime) {
   auto m = OpenMachine();
   EXPECT_THROW(OpenMachine(), std::logic_error);
@@ -300,6 +358,48 @@ TEST_F(TtyMachineTest, CrashRestoresTheTerminal) {
   EXPECT_NE(out.find("\x1b[?7h", drawn), std::string::npos) << "autowrap back on";
   EXPECT_NE(out.find("\x1b[?25h", drawn), std::string::npos) << "cursor shown";
   EXPECT_EQ(pty.Attr().c_lflag, before.c_lflag);
+}
+
+// The character set is chosen at start from the environment: a program
+// started on the pseudo-terminal as its controlling terminal draws a box
+// corner, a line, the check mark and an escape byte as that set's bytes.
+TEST_F(TtyMachineTest, CharacterSetFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> env;  // NAME=value; LC_ALL, LC_CTYPE, VOSK_CHARSET unset first
+    std::string row;
+  };
+  const Case cases[] = {
+      {"UTF-8 locale", {"TERM=xterm", "LANG=en_US.UTF-8"}, "[\u2554\u2550\u221A\u2190]"},
+      {"SyncTERM", {"TERM=syncterm", "LANG=en_US.UTF-8"}, "[\xC9\xCD\xFB<]"},
+      {"VOSK_CHARSET", {"TERM=xterm", "LANG=C", "VOSK_CHARSET=cp437"}, "[\xC9\xCD\xFB<]"},
+      {"plain C locale", {"TERM=xterm", "LANG=C"}, "[+-*<]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setsid();
+      ioctl(pty.slave, TIOCSCTTY, 0);
+      dup2(pty.slave, STDIN_FILENO);
+      dup2(pty.slave, STDOUT_FILENO);
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "VOSK_CHARSET"}) unsetenv(name);
+      for (const char* e : c.env) putenv(const_cast<char*>(e));
+      TextScreen s;
+      auto m = TtyMachine::Open(s);
+      s.Write(std::string_view("[\xC9\xCD\xFB\x1B]"));
+      m->Present();
+      m->Restore();
+      _exit(0);
+    }
+    std::string out;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) out += pty.Output(10);
+    out += pty.Output(10);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(out.find(c.row), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ class FakeMachine : public Machine {
   }
 
   void Advance(int64_t ms) { now_ += ms; }
+  // The signal that "ended" the program, for exit-handler tests.
+  int StopSignal() const override { return stopSignal; }
+  int stopSignal = 0;
 
   TimeOfDay wallStart{15, 7, 0, 0, 2026, 6, 21};
   bool keyWaitingEnabled = true;
