@@ -20,7 +20,6 @@ int main(int argc, char**) {
   vosk::Console con(screen, *machine);
   vosk::App app(con, vosk::CurrentGameDir());
   const int code = vosk::RunVoskset(app);
-  machine->Present();
-  machine->Restore();
+  machine->Restore();  // the last frame and the leaving sequence, in one write
   return code;
 }

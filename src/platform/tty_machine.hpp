@@ -61,11 +61,13 @@ class TtyMachine : public Machine {
   struct Options {
     int escDelayMs = KeyDecoder::kDefaultEscDelayMs;
     bool cursorShape = true;  // DECSCUSR; off for the Linux console
+    bool backColorErase = false;  // erases in the current colours (see TerminalHasBce)
   };
 
   // The controlling terminal: stdin and stdout when both are terminals,
   // /dev/tty otherwise.  ESCDELAY (milliseconds) sets the Escape delay; TERM
-  // "linux..." turns DECSCUSR off.  Throws NoTerminal when there is none.
+  // "linux..." turns DECSCUSR off; TerminalHasBce(TERM) says whether erasing
+  // may stand in for drawing blanks.  Throws NoTerminal when there is none.
   static std::unique_ptr<TtyMachine> Open(TextScreen& screen);
   // A terminal already open (tests use a pseudo-terminal).  The descriptors
   // stay the caller's.  Throws NoTerminal when inFd is not a terminal.

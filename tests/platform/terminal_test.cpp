@@ -13,7 +13,9 @@ namespace {
 
 // A small model of an xterm-like terminal: enough of ECMA-48 to check what the
 // renderer sends.  It records an error for anything it does not know, and
-// for any raw control byte, so stray bytes from the screen show up.
+// for any raw control byte, so stray bytes from the screen show up.  With
+// back-colour-erase, erased cells take the current background; without it
+// they take the default colours (39/49), which no screen cell ever has.
 class VtModel {
  public:
   struct VCell {
@@ -22,7 +24,8 @@ class VtModel {
     bool blink = false;
   };
 
-  VtModel(int cols = 80, int rows = 25) : cols_(cols), rows_(rows), cells_(cols * rows) {}
+  explicit VtModel(int cols = 80, int rows = 25, bool bce = true)
+      : cols_(cols), rows_(rows), bce_(bce), cells_(cols * rows) {}
 
   void Feed(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -35,6 +38,10 @@ class VtModel {
         ++i;
       } else if (b == '\n') {
         LineFeed();
+        ++i;
+      } else if (b == '\b') {
+        x = std::max(1, x - 1);
+        pendingWrap_ = false;
         ++i;
       } else if (b == '\a') {
         ++bells;
@@ -50,6 +57,21 @@ class VtModel {
         i += len;
       }
     }
+  }
+
+  // What a shell, or another program, may leave behind while we are stopped
+  // or resized: any glyphs in any colours, the cursor anywhere, autowrap on,
+  // some SGR in force.
+  void Scramble(std::mt19937& rng) {
+    for (VCell& c : cells_)
+      c = VCell{char32_t('!' + rng() % 90), int(30 + rng() % 8), int(40 + rng() % 8), rng() % 9 == 0};
+    sgr_ = VCell{' ', int(30 + rng() % 8), int(40 + rng() % 8), rng() % 2 == 0};
+    x = 1 + int(rng() % cols_);
+    y = 1 + int(rng() % rows_);
+    autowrap = true;
+    cursorVisible = rng() % 2 == 0;
+    cursorStyle = int(rng() % 5);
+    pendingWrap_ = false;
   }
 
   const VCell& At(int cx, int cy) const { return cells_[(cy - 1) * cols_ + (cx - 1)]; }
@@ -79,7 +101,7 @@ class VtModel {
     cells_.resize(cols_ * rows_, Blank());
   }
 
-  VCell Blank() const { return VCell{' ', 39, sgr_.bg, false}; }
+  VCell Blank() const { return VCell{' ', 39, bce_ ? sgr_.bg : 49, false}; }
 
   void Put(char32_t cp) {
     if (pendingWrap_ && autowrap) {
@@ -127,24 +149,41 @@ class VtModel {
     return v;
   }
 
+  void Erase(int from, int to) {  // cell indexes, to exclusive
+    for (int k = from; k < to; ++k) cells_[k] = Blank();
+  }
+
   void Csi(const std::string& params, const std::string& inter, char final) {
     pendingWrap_ = false;
     bool priv = !params.empty() && params[0] == '?';
     std::vector<int> n = Numbers(priv ? params.substr(1) : params);
     auto arg = [&](size_t k, int def) { return k < n.size() && n[k] != 0 ? n[k] : def; };
+    const int here = (y - 1) * cols_ + (x - 1);
+    const bool plain = !priv && inter.empty();
     if (priv && (final == 'h' || final == 'l') && n.size() == 1 && (n[0] == 7 || n[0] == 25)) {
       (n[0] == 7 ? autowrap : cursorVisible) = final == 'h';
     } else if (!priv && inter == " " && final == 'q') {
       cursorStyle = arg(0, 0);
-    } else if (!priv && inter.empty() && final == 'H') {
+    } else if (plain && final == 'H') {
       y = std::min(arg(0, 1), rows_);
       x = std::min(arg(1, 1), cols_);
-    } else if (!priv && inter.empty() && final == 'C') {
+    } else if (plain && final == 'C' && n.size() <= 1) {
       x = std::min(x + arg(0, 1), cols_);
-    } else if (!priv && inter.empty() && final == 'J' && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
-      int from = arg(0, 0) == 2 ? 0 : (y - 1) * cols_ + (x - 1);
-      for (size_t k = from; k < cells_.size(); ++k) cells_[k] = Blank();
-    } else if (!priv && inter.empty() && final == 'm') {
+    } else if (plain && final == 'D' && n.size() <= 1) {
+      x = std::max(x - arg(0, 1), 1);
+    } else if (plain && final == 'B' && n.size() <= 1) {
+      y = std::min(y + arg(0, 1), rows_);
+    } else if (plain && final == 'A' && n.size() <= 1) {
+      y = std::max(y - arg(0, 1), 1);
+    } else if (plain && final == 'G' && n.size() <= 1) {
+      x = std::min(arg(0, 1), cols_);
+    } else if (plain && final == 'J' && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
+      Erase(arg(0, 0) == 2 ? 0 : here, cols_ * rows_);
+    } else if (plain && final == 'K' && arg(0, 0) == 0) {
+      Erase(here, y * cols_);
+    } else if (plain && final == 'X' && n.size() <= 1) {
+      Erase(here, std::min(here + arg(0, 1), y * cols_));
+    } else if (plain && final == 'm') {
       if (n.empty()) n.push_back(0);
       for (int code : n) {
         if (code == 0)
@@ -166,6 +205,7 @@ class VtModel {
   }
 
   int cols_, rows_;
+  bool bce_;
   std::vector<VCell> cells_;
   VCell sgr_;
   bool pendingWrap_ = false;
@@ -235,16 +275,25 @@ void DrawMenu(TextScreen& s) {
   s.Write("\xFB");
 }
 
+// A renderer and the model terminal that receives what it sends.
 struct Rendered {
+  explicit Rendered(bool withBce = true, int termCols = 80, int termRows = 25)
+      : bce(withBce), cols(termCols), rows(termRows) {
+    renderer.SetSize(cols, rows);
+  }
+  bool bce;
+  int cols, rows;
   TextScreen screen;
   std::string out;  // what the last Render() sent
   std::string all;  // everything sent
-  VtModel vt;       // an 80 x 25 terminal that received it all
-  TerminalRenderer renderer{screen, [this](std::string_view b) {
+  VtModel vt{cols, rows, bce};
+  TerminalRenderer renderer{screen,
+                            [this](std::string_view b) {
                               out.append(b);
                               all.append(b);
                               vt.Feed(b);
-                            }};
+                            },
+                            {.cursorShape = true, .backColorErase = bce}};
   std::string Render() {
     out.clear();
     renderer.Render();
@@ -450,8 +499,8 @@ TEST(TerminalRenderer, LeavingKeepsTheLastLinesAboveThePrompt) {
     r.screen.GotoXY(c.x, c.y);
     r.Render();
     r.renderer.Leave();
-    std::string leave = r.out.substr(r.out.find("\x1b[0m"));
-    for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?7h"})
+    std::string leave = r.out.substr(r.out.find("\x1b[m"));
+    for (const char* part : {"\x1b[m", "\x1b[0 q", "\x1b[?7h"})
       EXPECT_NE(leave.find(part), std::string::npos) << part;
     VtModel vt(80, c.termRows);
     vt.Feed(r.all);
