@@ -87,7 +87,6 @@ void TerminalRenderer::SetSize(int cols, int rows) {
     cols = kCols;
     rows = kRows;
   }
-  if (cols == cols_ && rows == rows_) return;
   cols_ = cols;
   rows_ = rows;
   Invalidate();

@@ -61,8 +61,10 @@ class TerminalRenderer {
   TerminalRenderer(const TextScreen& screen, ByteSink sink);
   TerminalRenderer(const TextScreen& screen, ByteSink sink, Options options);
 
-  // The terminal's size in columns and rows; a change redraws everything at
-  // the next Render().  Unknown sizes (0) count as 80 x 25.
+  // The terminal's size in columns and rows, read at the start, after a
+  // resize and after a stop: the next Render() redraws everything, as a
+  // terminal resized (even to its old size) may have moved or lost what it
+  // showed.  Unknown sizes (0) count as 80 x 25.
   void SetSize(int cols, int rows);
   int Cols() const { return cols_; }
   int Rows() const { return rows_; }
