@@ -50,38 +50,7 @@ class ScriptMachine : public Machine {
   int64_t now_ = 0;
 };
 
-// A scratch game directory that start-up has nothing to say about, made the
-// current directory while it lives.
-class GameDir {
- public:
-  GameDir() {
-    old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "vosk-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    GameSettings s;
-    SetGameDefaults(s);
-    Write("GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
-    Write("SHIP.DAT", std::string(146, '\0'));
-    Write("PLANETS.DAT", "");
-    Write("ENEMIES.DAT", "");
-  }
-  ~GameDir() {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(dir_, ec);
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  std::string Dir() const { return dir_.string() + "/"; }
-
- private:
-  fs::path old_, dir_;
-};
-
-std::vector<TextScreen> Run(GameDir& dir, const std::string& keys, TextScreen* last = nullptr) {
+std::vector<TextScreen> Run(ScratchGameDir& dir, const std::string& keys, TextScreen* last = nullptr) {
   TextScreen screen;
   ScriptMachine machine(screen, keys);
   Console con(screen, machine);
@@ -110,8 +79,32 @@ std::string ToCp437(const std::string& utf8) {
 
 }  // namespace
 
+ScratchGameDir::ScratchGameDir() {
+  old_ = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "vosk-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = tmpl;
+  fs::current_path(dir_);
+  GameSettings s;
+  SetGameDefaults(s);
+  Write("GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
+  Write("SHIP.DAT", std::string(146, '\0'));
+  Write("PLANETS.DAT", "");
+  Write("ENEMIES.DAT", "");
+}
+
+ScratchGameDir::~ScratchGameDir() {
+  std::error_code ec;
+  fs::current_path(old_, ec);
+  fs::remove_all(dir_, ec);
+}
+
+void ScratchGameDir::Write(const std::string& name, const std::string& bytes) {
+  std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 MainMenuRun RunMainMenu() {
-  GameDir dir;
+  ScratchGameDir dir;
   MainMenuRun run;
   auto frames = Run(dir, std::string("\0\x50Q", 3), &run.leaving);
   if (frames.size() < 2) throw std::runtime_error("the main menu was not shown");
@@ -121,7 +114,7 @@ MainMenuRun RunMainMenu() {
 }
 
 TextScreen PlanetEditorFirstFrame() {
-  GameDir dir;
+  ScratchGameDir dir;
   std::string planets;
   for (int n = 1; n <= 3; ++n) {
     PlanetRecord p;
@@ -144,7 +137,7 @@ TextScreen PlanetEditorFirstFrame() {
 }
 
 TextScreen FullScreenPicture() {
-  GameDir dir;
+  ScratchGameDir dir;
   std::string lines;
   int count = 0;
   for (int n = 1; n <= 12 && count < 22; ++n) {

@@ -2,11 +2,28 @@
 // game directory, for the renderer benchmark and the ncurses reference.
 #pragma once
 
-#include <vector>
+#include <filesystem>
+#include <string>
 
 #include "platform/text_screen.hpp"
 
 namespace vosk::bench {
+
+// A scratch game directory that start-up has nothing to say about (game
+// settings, an empty ship and planet file), made the current directory while
+// it lives.
+class ScratchGameDir {
+ public:
+  ScratchGameDir();
+  ~ScratchGameDir();
+  ScratchGameDir(const ScratchGameDir&) = delete;
+  ScratchGameDir& operator=(const ScratchGameDir&) = delete;
+  void Write(const std::string& name, const std::string& bytes);
+  std::string Dir() const { return dir_.string() + "/"; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
 
 struct MainMenuRun {
   TextScreen menu;     // as first shown, waiting for a key
