@@ -1,129 +1,130 @@
-// What the renderer sends to the terminal, and how long it takes to work it
-// out: a full first draw of a main-menu screen, one changed cell, the menu's
-// check mark moving a row, and a frame with no change at all.  The "bytes"
-// counter is the number of bytes sent per frame.
+// What the renderer sends to the terminal for the program's own screens, and
+// how long it takes to work it out, next to ncurses drawing the same cells.
+//
+// The screens come from the program's own code, run headless: the main menu
+// as first shown, the menu's check mark moving a row, the planet editor's
+// first frame, a full screen of picture, and the start-menu-Q run (menu, then
+// the screen the program ends with and the hand-back to the shell).
+//
+// Counters, in bytes per frame (or per run):
+//   bytes          ours, on a terminal with back-colour-erase (xterm)
+//   bytes_no_bce   ours, where erasing in colour is not known to work (screen)
+//   ncurses        ncurses 6 on TERM=xterm-256color, drawing the same cells
+//   ratio          bytes / ncurses
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "bench/ncurses_reference.hpp"
+#include "bench/real_screens.hpp"
 #include "platform/terminal.hpp"
-#include "platform/text_screen.hpp"
 
 namespace {
 
-using vosk::Cell;
 using vosk::TerminalRenderer;
 using vosk::TextScreen;
+using namespace vosk::bench;
 
-// A screen like the main menu: a title bar, a double-line box, a column of
-// items with coloured hotkeys, the check mark and a prompt.
-void DrawMainMenu(TextScreen& s) {
-  s.SetAttr(0x07);
-  s.ClrScr();
-  s.SetAttr(0x1F);
-  s.GotoXY(1, 1);
-  s.ClrEol();
-  s.GotoXY(27, 1);
-  s.Write("Game Configuration Program");
-  s.SetAttr(0x09);
-  s.GotoXY(15, 3);
-  s.Write("\xC9" + std::string(48, '\xCD') + "\xBB");
-  const char* items[] = {"Game options",    "Node setup",       "Planet editor",
-                         "Add/reset planets", "Player editor",  "NPC editor",
-                         "Ship database",   "IGM control",      "Reset the game",
-                         "Quit"};
-  const char keys[] = "GNPAYSCIRQ";
-  for (int i = 0; i < 10; ++i) {
-    s.SetAttr(0x09);
-    s.GotoXY(15, 4 + i);
-    s.Write("\xBA");
-    s.GotoXY(64, 4 + i);
-    s.Write("\xBA");
-    s.GotoXY(20, 4 + i);
-    s.SetAttr(0x08);
-    s.Write("[");
-    s.SetAttr(0x0E);
-    s.Write(std::string(1, keys[i]));
-    s.SetAttr(0x08);
-    s.Write("] ");
-    s.SetAttr(0x0B);
-    s.Write(items[i]);
-  }
-  s.SetAttr(0x09);
-  s.GotoXY(15, 14);
-  s.Write("\xC8" + std::string(48, '\xCD') + "\xBC");
-  s.SetAttr(0x0A);
-  s.GotoXY(18, 4);
-  s.Write("\xFB");
-  s.SetAttr(0x02);
-  s.GotoXY(15, 17);
-  s.Write("Choose with the arrows and Enter, or press a letter:");
-  s.GotoXY(18, 4);
+struct Screens {
+  MainMenuRun menu = RunMainMenu();
+  TextScreen planet = PlanetEditorFirstFrame();
+  TextScreen picture = FullScreenPicture();
+};
+const Screens& All() {
+  static const Screens screens;
+  return screens;
 }
 
-void BM_FullFirstDraw(benchmark::State& state) {
-  TextScreen screen;
-  DrawMainMenu(screen);
+// A sequence of frames; the figure is what the last one costs (or, for a
+// whole run, all of them and the hand-back).
+struct Case {
+  std::vector<const TextScreen*> frames;
+  bool wholeRun = false;
+};
+
+// Our bytes: each frame rendered in turn on one terminal.
+size_t OurBytes(const Case& c, bool bce) {
+  TextScreen live;
   size_t bytes = 0;
+  TerminalRenderer r(live, [&](std::string_view b) { bytes += b.size(); }, {.cursorShape = true, .backColorErase = bce});
+  for (size_t i = 0; i < c.frames.size(); ++i) {
+    live = *c.frames[i];
+    if (!c.wholeRun) bytes = 0;
+    if (c.wholeRun && i + 1 == c.frames.size())
+      r.Finish();
+    else
+      r.Render();
+  }
+  return bytes;
+}
+
+// ncurses' bytes for the same frames, counted in a scratch file.
+size_t NcursesBytes(const Case& c) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::fopen("/dev/null", "r");
+  long bytes = 0;
+  {
+    NcursesReference ref(out, in, "xterm-256color");
+    for (const TextScreen* f : c.frames) {
+      std::fflush(out);
+      const long before = std::ftell(out);
+      ref.Draw(*f);
+      std::fflush(out);
+      bytes = std::ftell(out) - before;
+    }
+    if (c.wholeRun) {
+      ref.End();
+      std::fflush(out);
+      bytes = std::ftell(out);
+    }
+  }
+  std::fclose(in);
+  std::fclose(out);
+  return static_cast<size_t>(bytes);
+}
+
+void Report(benchmark::State& state, const Case& c) {
+  const double ours = double(OurBytes(c, true));
+  const double ncurses = double(NcursesBytes(c));
+  state.counters["bytes"] = ours;
+  state.counters["bytes_no_bce"] = double(OurBytes(c, false));
+  state.counters["ncurses"] = ncurses;
+  state.counters["ratio"] = ours / ncurses;
+}
+
+// Times drawing the last frame (after the ones before it).
+void BM_Frame(benchmark::State& state, Case (*make)()) {
+  const Case c = make();
+  TextScreen live;
+  size_t sink = 0;
   for (auto _ : state) {
-    TerminalRenderer r(screen, [&](std::string_view b) { bytes += b.size(); });
-    r.Render();
+    TerminalRenderer r(live, [&](std::string_view b) { sink += b.size(); }, {.cursorShape = true, .backColorErase = true});
+    for (size_t i = 0; i + 1 < c.frames.size(); ++i) {
+      live = *c.frames[i];
+      r.Render();
+    }
+    live = *c.frames.back();
+    if (c.wholeRun)
+      r.Finish();
+    else
+      r.Render();
   }
-  state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
+  benchmark::DoNotOptimize(sink);
+  Report(state, c);
 }
-BENCHMARK(BM_FullFirstDraw);
 
-void BM_OneCellChange(benchmark::State& state) {
-  TextScreen screen;
-  DrawMainMenu(screen);
-  size_t bytes = 0;
-  TerminalRenderer r(screen, [&](std::string_view b) { bytes += b.size(); });
-  r.Render();
-  bytes = 0;
-  bool flip = false;
-  for (auto _ : state) {
-    screen.At(40, 20) = Cell{static_cast<uint8_t>(flip ? 'A' : 'B'), 0x07};
-    flip = !flip;
-    r.Render();
-  }
-  state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_OneCellChange);
+Case MainMenu() { return {{&All().menu.menu}}; }
+Case CheckMarkMove() { return {{&All().menu.menu, &All().menu.moved}}; }
+Case PlanetEditor() { return {{&All().planet}}; }
+Case Picture() { return {{&All().picture}}; }
+Case StartMenuQ() { return {{&All().menu.menu, &All().menu.leaving}, true}; }
 
-void BM_CheckMarkMove(benchmark::State& state) {
-  TextScreen screen;
-  DrawMainMenu(screen);
-  size_t bytes = 0;
-  TerminalRenderer r(screen, [&](std::string_view b) { bytes += b.size(); });
-  r.Render();
-  bytes = 0;
-  int row = 4;
-  for (auto _ : state) {
-    // As the chooser does it: backspace and blank over the mark, then the
-    // mark on the next row.
-    screen.GotoXY(19, row);
-    screen.Write("\b ");
-    row = row == 13 ? 4 : row + 1;
-    screen.GotoXY(18, row);
-    screen.SetAttr(0x0A);
-    screen.Write("\xFB");
-    r.Render();
-  }
-  state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_CheckMarkMove);
-
-void BM_NoChange(benchmark::State& state) {
-  TextScreen screen;
-  DrawMainMenu(screen);
-  size_t bytes = 0;
-  TerminalRenderer r(screen, [&](std::string_view b) { bytes += b.size(); });
-  r.Render();
-  bytes = 0;
-  for (auto _ : state) r.Render();
-  state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_NoChange);
+BENCHMARK_CAPTURE(BM_Frame, main_menu, MainMenu);
+BENCHMARK_CAPTURE(BM_Frame, check_mark_move, CheckMarkMove);
+BENCHMARK_CAPTURE(BM_Frame, planet_editor, PlanetEditor);
+BENCHMARK_CAPTURE(BM_Frame, full_screen_picture, Picture);
+BENCHMARK_CAPTURE(BM_Frame, start_menu_q_run, StartMenuQ);
 
 }  // namespace

@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   vosk::Console con(screen, *machine);
   vosk::App app(con, vosk::CurrentGameDir());
   const int code = vosk::RunVoskset(app);
-  machine->Present();
-  machine->Restore();
+  machine->Restore();  // the last frame and the leaving sequence, in one write
   if (const int signo = machine->StopSignal()) {
     // Ended from outside: the report stands on a clean line below the
     // screen, and in ERROR.LOG.

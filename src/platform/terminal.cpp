@@ -40,7 +40,28 @@ void AppendInt(std::string& s, int n) {
   s.append(buf, r.ptr);
 }
 
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// "ESC [ n <final>", with n left out when it is 1 (the default).
+void AppendCsi(std::string& s, int n, char final) {
+  s += "\x1b[";
+  if (n != 1) AppendInt(s, n);
+  s += final;
+}
+
+// Cells that can be sent again as one byte each to step over them.
+bool Ascii(uint8_t ch) { return ch >= ' ' && ch < 127; }
+
 }  // namespace
+
+bool TerminalHasBce(std::string_view term) {
+  constexpr std::string_view kFamilies[] = {"xterm",   "linux", "rxvt",      "putty", "vte",
+                                            "gnome",   "konsole", "alacritty", "foot",  "st-"};
+  if (term == "st") return true;
+  for (std::string_view f : kFamilies)
+    if (term.substr(0, f.size()) == f) return true;
+  return false;
+}
 
 std::string SgrSequence(uint8_t attr) {
   std::string s = "\x1b[0;";
@@ -58,6 +79,7 @@ TerminalRenderer::TerminalRenderer(const TextScreen& screen, ByteSink sink)
 TerminalRenderer::TerminalRenderer(const TextScreen& screen, ByteSink sink, Options options)
     : screen_(screen), sink_(std::move(sink)), options_(options), bells_(screen.Bells()) {
   out_.reserve(8192);
+  scratch_.reserve(64);
 }
 
 void TerminalRenderer::SetSize(int cols, int rows) {
@@ -65,7 +87,6 @@ void TerminalRenderer::SetSize(int cols, int rows) {
     cols = kCols;
     rows = kRows;
   }
-  if (cols == cols_ && rows == rows_) return;
   cols_ = cols;
   rows_ = rows;
   Invalidate();
@@ -80,7 +101,21 @@ void TerminalRenderer::Invalidate() {
   shape_ = -1;
 }
 
+void TerminalRenderer::Forget() {
+  entered_ = false;
+  tooSmallShown_ = false;
+  shapeSent_ = false;
+  Invalidate();
+}
+
 void TerminalRenderer::AppendNumber(int n) { AppendInt(out_, n); }
+
+void TerminalRenderer::AppendBells() {
+  unsigned bells = screen_.Bells();
+  unsigned newBells = std::min(bells - bells_, kMaxBellsPerFrame);
+  bells_ = bells;
+  out_.append(newBells, '\a');
+}
 
 void TerminalRenderer::Render() {
   out_.clear();
@@ -91,99 +126,221 @@ void TerminalRenderer::Render() {
       tooSmallShown_ = false;
       Invalidate();
     }
-    if (!valid_) {
-      FullFrame();
-    } else {
-      for (int y = 1; y <= kRows; ++y) {
-        const Cell* shown = &shown_[(y - 1) * kCols];
-        int first = 0, last = -1;
-        for (int x = 1; x <= kCols; ++x) {
-          if (!SameLook(shown[x - 1], screen_.At(x, y))) {
-            if (first == 0) first = x;
-            last = x;
-          }
-        }
-        if (first != 0) DrawRow(y, first, last);
-      }
-    }
+    DrawFrame();
     PlaceCursor();
   }
-  unsigned bells = screen_.Bells();
-  unsigned newBells = std::min(bells - bells_, kMaxBellsPerFrame);
-  bells_ = bells;
-  out_.append(newBells, '\a');
+  AppendBells();
   if (!out_.empty()) sink_(out_);
 }
 
-void TerminalRenderer::FullFrame() {
-  // Autowrap off, colours reset, terminal cleared; then every cell.
-  Append("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
-  entered_ = true;
-  sgr_ = -1;
-  curX_ = curY_ = 1;
-  for (int y = 1; y <= kRows; ++y) DrawRow(y, 1, kCols);
-  valid_ = true;
+void TerminalRenderer::DrawFrame() {
+  if (!valid_) FullFrame();
+  for (int y = 1; y <= kRows; ++y) DrawRow(y);
+  drawAll_ = false;
 }
 
-void TerminalRenderer::DrawRow(int y, int from, int to) {
+void TerminalRenderer::FullFrame() {
+  Append("\x1b[?7l");
+  entered_ = true;
+  curX_ = curY_ = -1;  // erasing does not move the cursor, wherever it is
+  valid_ = true;
+  if (!options_.backColorErase) {
+    // The erase leaves default colours, which no cell has: draw them all.
+    Append("\x1b[2J");
+    drawAll_ = true;
+    return;
+  }
+  // Erase under the background most blank cells have, in the colours of the
+  // first glyph on that background, so that it needs no SGR of its own.
+  int blanks[8] = {};
+  for (int y = 1; y <= kRows; ++y)
+    for (int x = 1; x <= kCols; ++x)
+      if (const Cell& c = screen_.At(x, y); IsBlank(c.ch)) ++blanks[Bg(c.attr)];
+  const int bg = static_cast<int>(std::max_element(blanks, blanks + 8) - blanks);
+  uint8_t attr = static_cast<uint8_t>(bg << 4 | 7);
+  for (int y = 1, found = 0; y <= kRows && !found; ++y)
+    for (int x = 1; x <= kCols && !found; ++x)
+      if (const Cell& c = screen_.At(x, y); !IsBlank(c.ch) && Bg(c.attr) == bg) {
+        attr = c.attr;
+        found = 1;
+      }
+  Append(SgrSequence(attr));
+  sgr_ = attr;
+  Append("\x1b[2J");
+  shown_.fill(Cell{' ', attr});
+}
+
+void TerminalRenderer::DrawRow(int y) {
   Cell* shown = &shown_[(y - 1) * kCols];
-  for (int x = from; x <= to; ++x) {
-    const Cell& c = screen_.At(x, y);
-    if (valid_ && SameLook(shown[x - 1], c)) continue;
+  const Cell* want = &screen_.At(1, y);
+  if (!drawAll_ && std::equal(want, want + kCols, shown)) return;
+  auto changed = [&](int x) { return drawAll_ || !SameLook(shown[x - 1], want[x - 1]); };
+  for (int x = 1; x <= kCols;) {
+    if (!changed(x)) {
+      ++x;
+      continue;
+    }
+    const Cell& c = want[x - 1];
+    if (options_.backColorErase && IsBlank(c.ch)) {
+      // A run of blanks of one background: draw it, or erase it (EL when
+      // it reaches the end of the row, else ECH), whichever is shorter
+      // counting the way on to the next change.
+      const int bg = Bg(c.attr);
+      int end = x, last = x;
+      while (end < kCols && IsBlank(want[end].ch) && Bg(want[end].attr) == bg)
+        if (changed(++end)) last = end;
+      const int n = last - x + 1;
+      int next = last + 1;
+      while (next <= kCols && !changed(next)) ++next;
+      int drawCost = n, eraseCost = end == kCols ? 3 : n == 1 ? 3 : 3 + Digits(n);
+      if (next <= kCols) {
+        drawCost += MoveCost(last + 1, y, next, y);
+        eraseCost += MoveCost(x, y, next, y);
+      }
+      if (eraseCost < drawCost) {
+        MoveTo(x, y);
+        SetAttr(x, y);
+        if (end == kCols) {
+          Append("\x1b[K");
+          last = kCols;
+        } else {
+          AppendCsi(out_, n, 'X');
+        }
+        std::copy(want + x - 1, want + last, shown + x - 1);
+        x = last + 1;
+        continue;
+      }
+    }
     MoveTo(x, y);
-    SetAttr(c.attr, IsBlank(c.ch));
+    SetAttr(x, y);
     DrawCell(c);
     shown[x - 1] = c;
     // Past the last column the terminal's cursor stays there (autowrap off)
     // or moves on (a wider terminal): either way we no longer know it.
     curX_ = x < kCols ? x + 1 : -1;
+    ++x;
   }
 }
 
 void TerminalRenderer::DrawCell(const Cell& c) { Append(GlyphBytes(options_.charset, c.ch)); }
 
+void TerminalRenderer::AppendMove(std::string& s, int fromX, int fromY, int x, int y,
+                                  bool redraw) const {
+  // Stepping over cells by sending them again: one-byte glyphs on the
+  // target row that look right in the current colours.
+  auto redrawable = [&](int from, int to) {
+    if (!redraw || sgr_ < 0 || drawAll_ || to - from > 4) return false;
+    const Cell* row = &shown_[(y - 1) * kCols];
+    const auto cur = static_cast<uint8_t>(sgr_);
+    for (int i = from; i < to; ++i) {
+      const Cell& c = row[i - 1];
+      if (!Ascii(c.ch) || (IsBlank(c.ch) ? Bg(c.attr) != Bg(cur) : c.attr != cur)) return false;
+    }
+    return true;
+  };
+  auto appendRedraw = [&](std::string& t, int from, int to) {
+    for (int i = from; i < to; ++i) t += static_cast<char>(shown_[(y - 1) * kCols + i - 1].ch);
+  };
+  // Within the target row, from column `from` (0: not known) to x.
+  auto horizontal = [&](std::string& t, int from) {
+    if (from == x) return;
+    std::string best;
+    AppendCsi(best, x, 'G');
+    auto consider = [&](const std::string& c) {
+      if (c.size() < best.size()) best = c;
+    };
+    if (from > 0 && x > from) {
+      std::string c;
+      if (redrawable(from, x)) {
+        appendRedraw(c, from, x);
+        consider(c);
+      }
+      c.clear();
+      AppendCsi(c, x - from, 'C');
+      consider(c);
+    } else if (from > 0 && x < from) {
+      std::string c = from - x <= 3 ? std::string(from - x, '\b') : std::string();
+      if (c.empty()) AppendCsi(c, from - x, 'D');
+      consider(c);
+    }
+    t += best;
+  };
+
+  std::string best = "\x1b[";  // CUP, from anywhere
+  if (y != 1 || x != 1) AppendInt(best, y);
+  if (x != 1) {
+    best += ';';
+    AppendInt(best, x);
+  }
+  best += 'H';
+  if (fromY > 0) {
+    std::string vertical;
+    const int dy = y - fromY;
+    if (dy > 0 && dy <= 3)
+      vertical.assign(dy, '\n');  // no scrolling: y is on the screen
+    else if (dy > 0)
+      AppendCsi(vertical, dy, 'B');
+    else if (dy < 0)
+      AppendCsi(vertical, -dy, 'A');
+    // Down (or up) in the same column, then along the row.
+    std::string c = vertical;
+    horizontal(c, fromX);
+    if (c.size() < best.size()) best = c;
+    // Carriage return first, then down, then along from column 1.
+    c = "\r" + vertical;
+    if (x > 1) {
+      if (redrawable(1, x)) {
+        appendRedraw(c, 1, x);
+      } else {
+        AppendCsi(c, x - 1, 'C');
+      }
+    }
+    if (c.size() < best.size()) best = c;
+  }
+  s += best;
+}
+
+int TerminalRenderer::MoveCost(int fromX, int fromY, int x, int y) const {
+  if (fromX > kCols) fromX = 0;
+  if (fromX == x && fromY == y) return 0;
+  scratch_.clear();
+  AppendMove(scratch_, fromX, fromY, x, y, true);
+  return static_cast<int>(scratch_.size());
+}
+
 void TerminalRenderer::MoveTo(int x, int y) {
   if (curY_ == y && curX_ == x) return;
-  if (curY_ == y && curX_ > 0 && x > curX_) {
-    int gap = x - curX_;
-    // A short gap of unchanged one-byte glyphs in the current colours is
-    // cheaper to draw again than to step over.
-    if (gap <= 3) {
-      const Cell* shown = &shown_[(y - 1) * kCols];
-      bool redraw = sgr_ >= 0;
-      for (int i = curX_; redraw && i < x; ++i) {
-        const Cell& c = shown[i - 1];
-        redraw = c.ch >= ' ' && c.ch < 127 &&
-                 (IsBlank(c.ch) ? Bg(c.attr) == Bg(uint8_t(sgr_)) : c.attr == sgr_);
-      }
-      if (redraw) {
-        for (int i = curX_; i < x; ++i) out_ += static_cast<char>(shown[i - 1].ch);
-        curX_ = x;
-        return;
-      }
-    }
-    Append("\x1b[");
-    if (gap > 1) AppendNumber(gap);
-    Append("C");
-    curX_ = x;
-    return;
-  }
-  if (x == 1 && curY_ > 0 && (y == curY_ || y == curY_ + 1)) {
-    Append(y == curY_ ? "\r" : "\r\n");
-  } else {
-    Append("\x1b[");
-    if (y != 1 || x != 1) AppendNumber(y);
-    if (x != 1) {
-      Append(";");
-      AppendNumber(x);
-    }
-    Append("H");
-  }
+  AppendMove(out_, std::max(curX_, 0), std::max(curY_, 0), x, y, true);
   curX_ = x;
   curY_ = y;
 }
 
-void TerminalRenderer::SetAttr(uint8_t attr, bool blank) {
+void TerminalRenderer::SetAttr(int x, int y) {
+  const Cell* row = &screen_.At(1, y);
+  const Cell* shown = &shown_[(y - 1) * kCols];
+  const Cell& c = row[x - 1];
+  uint8_t attr = c.attr;
+  bool blank = IsBlank(c.ch);
+  if (blank) {
+    if (sgr_ >= 0 && Bg(uint8_t(sgr_)) == Bg(attr)) return;
+    // The colours of the next glyph to draw on this background ride along.
+    for (int k = x; k < kCols; ++k) {
+      const Cell& n = row[k];
+      if (IsBlank(n.ch)) {
+        if (Bg(n.attr) != Bg(attr)) break;
+        continue;
+      }
+      if (Bg(n.attr) == Bg(attr) && (drawAll_ || !SameLook(shown[k], n))) {
+        attr = n.attr;
+        blank = false;
+      }
+      break;
+    }
+  }
+  SetSgr(attr, blank);
+}
+
+void TerminalRenderer::SetSgr(uint8_t attr, bool blank) {
   if (sgr_ < 0) {
     Append(SgrSequence(attr));
     sgr_ = attr;
@@ -200,6 +357,10 @@ void TerminalRenderer::SetAttr(uint8_t attr, bool blank) {
   if (Bg(attr) != Bg(cur)) param(BgCode(attr));
   if (!blank && Blink(attr) != Blink(cur)) param(Blink(attr) ? 5 : 25);
   if (out_.size() != start) Append("m");
+  if (!blank && out_.size() - start > SgrSequence(attr).size()) {
+    out_.resize(start);
+    Append(SgrSequence(attr));
+  }
   // A blank leaves the foreground and blink as they were.
   sgr_ = blank ? (cur & 0x8F) | (attr & 0x70) : attr;
 }
@@ -213,8 +374,10 @@ void TerminalRenderer::PlaceCursor() {
   }
   MoveTo(std::clamp(screen_.CursorX(), 1, kCols), std::clamp(screen_.CursorY(), 1, kRows));
   int shape = static_cast<int>(want);
-  if (options_.cursorShape && shape_ != shape)
+  if (options_.cursorShape && shape_ != shape) {
     Append(want == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q");
+    shapeSent_ = true;
+  }
   shape_ = shape;
   if (visible_ != 1) Append("\x1b[?25h");
   visible_ = 1;
@@ -235,12 +398,14 @@ void TerminalRenderer::DrawTooSmall() {
   entered_ = true;
   tooSmallShown_ = true;
   Invalidate();
+  visible_ = 1;
 }
 
 std::string TerminalRenderer::LeaveSequence() const {
-  std::string s = "\x1b[0m";
-  if (options_.cursorShape) s += "\x1b[0 q";
-  s += "\x1b[?25h\x1b[?7h";
+  std::string s = "\x1b[m";
+  if (options_.cursorShape && shapeSent_) s += "\x1b[0 q";
+  if (visible_ != 1) s += "\x1b[?25h";
+  s += "\x1b[?7h";
   if (tooSmallShown_) {
     // The screen was never shown: print its text.
     s += "\x1b[H\x1b[2J";
@@ -253,15 +418,16 @@ std::string TerminalRenderer::LeaveSequence() const {
     }
     return s;
   }
-  int row = std::clamp(screen_.CursorY(), 1, kRows);
-  int target = screen_.CursorX() == 1 ? row : row + 1;
-  s += "\x1b[";
+  // Line feeds here never scroll: the rows lie on the screen.  A cursor past
+  // the last column is not known (autowrap was off, so nothing wrapped).
+  const int fromX = curX_ > 0 ? curX_ : 0, fromY = curY_ > 0 ? curY_ : 0;
+  const int row = std::clamp(screen_.CursorY(), 1, kRows);
+  const int target = screen_.CursorX() == 1 ? row : row + 1;
   if (target <= rows_) {
-    AppendInt(s, target);
-    s += "H";
+    if (fromX != 1 || fromY != target) AppendMove(s, fromX, fromY, 1, target, false);
   } else {
-    AppendInt(s, row);
-    s += "H\r\n";  // scrolls the terminal up a line
+    if (fromX != 1 || fromY != row) AppendMove(s, fromX, fromY, 1, row, false);
+    s += "\r\n";  // scrolls the terminal up a line
   }
   s += "\x1b[J";
   return s;
@@ -270,9 +436,26 @@ std::string TerminalRenderer::LeaveSequence() const {
 void TerminalRenderer::Leave() {
   if (!entered_) return;
   sink_(LeaveSequence());
-  entered_ = false;
-  tooSmallShown_ = false;
-  Invalidate();
+  Forget();
+}
+
+void TerminalRenderer::Finish() {
+  out_.clear();
+  if (TooSmall()) {
+    if (!tooSmallShown_) DrawTooSmall();
+  } else {
+    if (tooSmallShown_) {
+      tooSmallShown_ = false;
+      Invalidate();
+    }
+    DrawFrame();
+  }
+  AppendBells();
+  if (entered_) {
+    out_ += LeaveSequence();
+    Forget();
+  }
+  if (!out_.empty()) sink_(out_);
 }
 
 }  // namespace vosk

@@ -3,8 +3,15 @@
 // The renderer is the only code that produces terminal output.  It writes to a
 // byte sink: the tty in the program, a string in tests and benchmarks.  It
 // keeps the frame it drew last and sends only what changed since (per-row
-// dirty ranges, SGR only when the attribute changes, cursor moves only when
-// needed), so Render() is cheap to call before every wait.
+// dirty ranges, SGR only for what changes, the shortest cursor move), so
+// Render() is cheap to call before every wait.
+//
+// Bytes are what a sysop on a slow link waits for.  A full frame erases the
+// terminal under the background most blank cells have and counts the erased
+// cells as drawn; blanks of another background that run to the end of a row
+// are erased with EL, long runs in the middle with ECH.  Erasing in a colour
+// needs back-colour-erase (bce): without it a terminal erases in its default
+// colours, which the screen never uses, so there every blank is drawn.
 //
 // It never relies on the terminal's own wrapping or scrolling: autowrap is off
 // while it draws, every run of cells is positioned by the renderer, and so the
@@ -35,6 +42,11 @@ namespace vosk {
 
 using ByteSink = std::function<void(std::string_view)>;
 
+// Whether a terminal of type TERM is known to erase in the current background
+// colour: xterm and the terminals that follow it, the Linux console, rxvt,
+// PuTTY, VTE, Konsole.  screen (and tmux) erase in the default colours.
+bool TerminalHasBce(std::string_view term);
+
 // The full SGR sequence for a PC attribute, as sent after a reset:
 // "\x1b[0;<fg>;<bg>m", with ";5" before the m for blink.
 std::string SgrSequence(uint8_t attr);
@@ -46,13 +58,17 @@ class TerminalRenderer {
     bool cursorShape = true;
     // The bytes each glyph is sent as (charset.hpp).
     Charset charset = Charset::Utf8;
+    // The terminal erases in the current background colour.
+    bool backColorErase = false;
   };
 
   TerminalRenderer(const TextScreen& screen, ByteSink sink);
   TerminalRenderer(const TextScreen& screen, ByteSink sink, Options options);
 
-  // The terminal's size in columns and rows; a change redraws everything at
-  // the next Render().  Unknown sizes (0) count as 80 x 25.
+  // The terminal's size in columns and rows, read at the start, after a
+  // resize and after a stop: the next Render() redraws everything, as a
+  // terminal resized (even to its old size) may have moved or lost what it
+  // showed.  Unknown sizes (0) count as 80 x 25.
   void SetSize(int cols, int rows);
   int Cols() const { return cols_; }
   int Rows() const { return rows_; }
@@ -68,8 +84,12 @@ class TerminalRenderer {
   // Sends the bytes that hand the terminal back to the shell (see
   // LeaveSequence) and forgets the frame.  Sends nothing if nothing was drawn.
   void Leave();
-  // Colours reset, cursor shape back to the terminal's default, cursor shown,
-  // autowrap on, and the cursor on the line after the screen cursor's row (or
+  // The program's last write: the cells that changed since the last frame
+  // (not the cursor, which the leaving sequence places itself), then the
+  // leaving sequence, in one piece.  A screen never drawn is drawn first.
+  void Finish();
+  // Colours reset, cursor shape back to the terminal's default (when one was
+  // sent), cursor shown (unless it is), autowrap on, and the cursor on the line after the screen cursor's row (or
   // on that row when the cursor stands in column 1, since that row is then
   // already the next line), with the rest of the terminal below it erased, so
   // the program's last lines stay readable above the shell prompt.  When the
@@ -82,15 +102,26 @@ class TerminalRenderer {
  private:
   static constexpr int kCells = TextScreen::kCols * TextScreen::kRows;
 
+  void DrawFrame();
   void FullFrame();
-  void DrawRow(int y, int from, int to);
+  void DrawRow(int y);
   void DrawCell(const Cell& c);
+  // The shortest way from column fromX, row fromY (0: not known) to (x, y),
+  // appended to s.  `redraw` allows drawing unchanged cells again in the
+  // current colours where that is shorter.
+  void AppendMove(std::string& s, int fromX, int fromY, int x, int y, bool redraw) const;
+  int MoveCost(int fromX, int fromY, int x, int y) const;
   void MoveTo(int x, int y);
-  void SetAttr(uint8_t attr, bool blank);
+  // Sets the colours for drawing cell x of row y (a blank needs only its
+  // background; the next glyph of the row may ride along).
+  void SetAttr(int x, int y);
+  void SetSgr(uint8_t attr, bool blank);
   void PlaceCursor();
   void DrawTooSmall();
   void Append(std::string_view s) { out_.append(s); }
   void AppendNumber(int n);
+  void AppendBells();
+  void Forget();
 
   const TextScreen& screen_;
   ByteSink sink_;
@@ -98,8 +129,10 @@ class TerminalRenderer {
   int cols_ = TextScreen::kCols, rows_ = TextScreen::kRows;
 
   std::string out_;  // the frame being built
+  mutable std::string scratch_;  // for weighing cursor moves
   std::array<Cell, kCells> shown_{};  // what the terminal shows
   bool valid_ = false;  // shown_ is what the terminal shows
+  bool drawAll_ = false;  // this frame draws every cell (erased without bce)
   bool entered_ = false;  // autowrap is off and the frame is ours
   bool tooSmallShown_ = false;
   // Terminal state as far as we know it (-1 unknown).
@@ -107,6 +140,7 @@ class TerminalRenderer {
   int sgr_ = -1;  // the PC attribute the terminal's SGR stands for
   int visible_ = -1;
   int shape_ = -1;
+  bool shapeSent_ = false;  // a DECSCUSR went out since entering
   unsigned bells_ = 0;
 };
 

@@ -152,6 +152,7 @@ std::unique_ptr<TtyMachine> TtyMachine::Open(TextScreen& screen) {
   const char* term = std::getenv("TERM");
   options.cursorShape = !(term && std::strncmp(term, "linux", 5) == 0);
   options.charset = CharsetFromEnvironment();
+  options.backColorErase = term && TerminalHasBce(term);
 
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     std::unique_ptr<TtyMachine> m(
@@ -188,7 +189,9 @@ TtyMachine::TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Opti
       ownFd_(ownFd),
       options_(options),
       renderer_(screen, [this](std::string_view b) { WriteAll(b); },
-                TerminalRenderer::Options{options.cursorShape, options.charset}),
+                TerminalRenderer::Options{.cursorShape = options.cursorShape,
+                                          .charset = options.charset,
+                                          .backColorErase = options.backColorErase}),
       decoder_(options.escDelayMs) {}
 
 void TtyMachine::Setup() {
@@ -285,7 +288,11 @@ void TtyMachine::QuerySize() {
 void TtyMachine::Restore() {
   if (restored_) return;
   try {
-    Draw();
+    // The last frame's cells and the leaving sequence in one write; the
+    // renderer's own undo below then has nothing left to send.
+    SignalBlock block;
+    renderer_.Finish();
+    g_drawn = false;
   } catch (...) {
     // Handing the terminal back matters more than the last frame.
   }

@@ -158,6 +158,10 @@ uint8_t StdinMachine::ReadKey() {
 
 bool StdinMachine::KeyWaiting() {
   if (!keyMode_) return false;
+  // Asked once per library line: most calls only count down, and only every
+  // kCallsPerClockLook-th reads the clock (a few microseconds of lines).
+  if (--callsToClock_ > 0) return false;
+  callsToClock_ = kCallsPerClockLook;
   const int64_t now = MonotonicMs();
   if (now - lastLook_ < 10) return false;
   lastLook_ = now;

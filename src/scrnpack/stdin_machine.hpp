@@ -30,8 +30,9 @@ class StdinMachine : public Machine {
   void SetKeyMode(bool on);
 
   uint8_t ReadKey() override;
-  // Looks at standard input at most every 10 ms, so that asking once per
-  // library line costs next to nothing.
+  // Looks at standard input at most every 10 ms, and at the clock only every
+  // kCallsPerClockLook calls, so that asking once per library line costs
+  // next to nothing.
   bool KeyWaiting() override;
   void Delay(int milliseconds) override;
   int64_t MonotonicMs() override;
@@ -40,6 +41,8 @@ class StdinMachine : public Machine {
  private:
   bool keyMode_ = false;
   int64_t lastLook_ = -1000;
+  static constexpr int kCallsPerClockLook = 64;
+  int callsToClock_ = 1;
 };
 
 }  // namespace vosk::scrnpack

@@ -13,7 +13,9 @@ namespace {
 
 // A small model of an xterm-like terminal: enough of ECMA-48 to check what the
 // renderer sends.  It records an error for anything it does not know, and
-// for any raw control byte, so stray bytes from the screen show up.
+// for any raw control byte, so stray bytes from the screen show up.  With
+// back-colour-erase, erased cells take the current background; without it
+// they take the default colours (39/49), which no screen cell ever has.
 class VtModel {
  public:
   struct VCell {
@@ -22,7 +24,8 @@ class VtModel {
     bool blink = false;
   };
 
-  VtModel(int cols = 80, int rows = 25) : cols_(cols), rows_(rows), cells_(cols * rows) {}
+  explicit VtModel(int cols = 80, int rows = 25, bool bce = true)
+      : cols_(cols), rows_(rows), bce_(bce), cells_(cols * rows) {}
 
   void Feed(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -35,6 +38,10 @@ class VtModel {
         ++i;
       } else if (b == '\n') {
         LineFeed();
+        ++i;
+      } else if (b == '\b') {
+        x = std::max(1, x - 1);
+        pendingWrap_ = false;
         ++i;
       } else if (b == '\a') {
         ++bells;
@@ -50,6 +57,21 @@ class VtModel {
         i += len;
       }
     }
+  }
+
+  // What a shell, or another program, may leave behind while we are stopped
+  // or resized: any glyphs in any colours, the cursor anywhere, autowrap on,
+  // some SGR in force.
+  void Scramble(std::mt19937& rng) {
+    for (VCell& c : cells_)
+      c = VCell{char32_t('!' + rng() % 90), int(30 + rng() % 8), int(40 + rng() % 8), rng() % 9 == 0};
+    sgr_ = VCell{' ', int(30 + rng() % 8), int(40 + rng() % 8), rng() % 2 == 0};
+    x = 1 + int(rng() % cols_);
+    y = 1 + int(rng() % rows_);
+    autowrap = true;
+    cursorVisible = rng() % 2 == 0;
+    cursorStyle = int(rng() % 5);
+    pendingWrap_ = false;
   }
 
   const VCell& At(int cx, int cy) const { return cells_[(cy - 1) * cols_ + (cx - 1)]; }
@@ -79,7 +101,7 @@ class VtModel {
     cells_.resize(cols_ * rows_, Blank());
   }
 
-  VCell Blank() const { return VCell{' ', 39, sgr_.bg, false}; }
+  VCell Blank() const { return VCell{' ', 39, bce_ ? sgr_.bg : 49, false}; }
 
   void Put(char32_t cp) {
     if (pendingWrap_ && autowrap) {
@@ -127,24 +149,41 @@ class VtModel {
     return v;
   }
 
+  void Erase(int from, int to) {  // cell indexes, to exclusive
+    for (int k = from; k < to; ++k) cells_[k] = Blank();
+  }
+
   void Csi(const std::string& params, const std::string& inter, char final) {
     pendingWrap_ = false;
     bool priv = !params.empty() && params[0] == '?';
     std::vector<int> n = Numbers(priv ? params.substr(1) : params);
     auto arg = [&](size_t k, int def) { return k < n.size() && n[k] != 0 ? n[k] : def; };
+    const int here = (y - 1) * cols_ + (x - 1);
+    const bool plain = !priv && inter.empty();
     if (priv && (final == 'h' || final == 'l') && n.size() == 1 && (n[0] == 7 || n[0] == 25)) {
       (n[0] == 7 ? autowrap : cursorVisible) = final == 'h';
     } else if (!priv && inter == " " && final == 'q') {
       cursorStyle = arg(0, 0);
-    } else if (!priv && inter.empty() && final == 'H') {
+    } else if (plain && final == 'H') {
       y = std::min(arg(0, 1), rows_);
       x = std::min(arg(1, 1), cols_);
-    } else if (!priv && inter.empty() && final == 'C') {
+    } else if (plain && final == 'C' && n.size() <= 1) {
       x = std::min(x + arg(0, 1), cols_);
-    } else if (!priv && inter.empty() && final == 'J' && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
-      int from = arg(0, 0) == 2 ? 0 : (y - 1) * cols_ + (x - 1);
-      for (size_t k = from; k < cells_.size(); ++k) cells_[k] = Blank();
-    } else if (!priv && inter.empty() && final == 'm') {
+    } else if (plain && final == 'D' && n.size() <= 1) {
+      x = std::max(x - arg(0, 1), 1);
+    } else if (plain && final == 'B' && n.size() <= 1) {
+      y = std::min(y + arg(0, 1), rows_);
+    } else if (plain && final == 'A' && n.size() <= 1) {
+      y = std::max(y - arg(0, 1), 1);
+    } else if (plain && final == 'G' && n.size() <= 1) {
+      x = std::min(arg(0, 1), cols_);
+    } else if (plain && final == 'J' && (arg(0, 0) == 2 || arg(0, 0) == 0)) {
+      Erase(arg(0, 0) == 2 ? 0 : here, cols_ * rows_);
+    } else if (plain && final == 'K' && arg(0, 0) == 0) {
+      Erase(here, y * cols_);
+    } else if (plain && final == 'X' && n.size() <= 1) {
+      Erase(here, std::min(here + arg(0, 1), y * cols_));
+    } else if (plain && final == 'm') {
       if (n.empty()) n.push_back(0);
       for (int code : n) {
         if (code == 0)
@@ -166,6 +205,7 @@ class VtModel {
   }
 
   int cols_, rows_;
+  bool bce_;
   std::vector<VCell> cells_;
   VCell sgr_;
   bool pendingWrap_ = false;
@@ -235,16 +275,25 @@ void DrawMenu(TextScreen& s) {
   s.Write("\xFB");
 }
 
+// A renderer and the model terminal that receives what it sends.
 struct Rendered {
+  explicit Rendered(bool withBce = true, int termCols = 80, int termRows = 25)
+      : bce(withBce), cols(termCols), rows(termRows) {
+    renderer.SetSize(cols, rows);
+  }
+  bool bce;
+  int cols, rows;
   TextScreen screen;
   std::string out;  // what the last Render() sent
   std::string all;  // everything sent
-  VtModel vt;       // an 80 x 25 terminal that received it all
-  TerminalRenderer renderer{screen, [this](std::string_view b) {
+  VtModel vt{cols, rows, bce};
+  TerminalRenderer renderer{screen,
+                            [this](std::string_view b) {
                               out.append(b);
                               all.append(b);
                               vt.Feed(b);
-                            }};
+                            },
+                            {.cursorShape = true, .backColorErase = bce}};
   std::string Render() {
     out.clear();
     renderer.Render();
@@ -253,17 +302,68 @@ struct Rendered {
   const VtModel& Shown() const { return vt; }
 };
 
-TEST(TerminalRenderer, FirstFrameClearsAndDrawsEveryCell) {
-  Rendered r;
-  DrawMenu(r.screen);
-  std::string first = r.Render();
-  EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u) << "autowrap goes off before anything is drawn";
-  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
-  const VtModel& vt = r.Shown();
-  ExpectShows(vt, r.screen);
-  EXPECT_FALSE(vt.autowrap);
-  EXPECT_EQ(vt.RowText(1), std::string(29, ' ') + "Game Configuration");
-  EXPECT_EQ(vt.RowText(5), std::string(10, ' ') + "\u221A[G] Game options");
+TEST(TerminalRenderer, FirstFrameErasesUnderTheColoursItNeeds) {
+  // With back-colour-erase the black blanks under the menu cost nothing and
+  // the blue title bar's trailing blanks are one EL; without it every blank
+  // is drawn, so nothing is left in the terminal's default colours.
+  std::string frames[2];
+  for (bool bce : {true, false}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    Rendered r(bce);
+    DrawMenu(r.screen);
+    std::string first = r.Render();
+    EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u) << "autowrap goes off before anything is drawn";
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    const VtModel& vt = r.Shown();
+    ExpectShows(vt, r.screen);
+    EXPECT_FALSE(vt.autowrap);
+    EXPECT_EQ(vt.RowText(1), std::string(29, ' ') + "Game Configuration");
+    EXPECT_EQ(vt.RowText(5), std::string(10, ' ') + "\u221A[G] Game options");
+    frames[bce] = first;
+  }
+  const std::string& bce = frames[1];
+  EXPECT_NE(bce.find("40m\x1b[2J"), std::string::npos) << "erased in black: " << bce;
+  EXPECT_NE(bce.find("Configuration\x1b[K"), std::string::npos) << "the title bar ends in one EL";
+  EXPECT_LT(bce.size(), 380u) << bce;
+  const std::string& plain = frames[0];
+  EXPECT_GT(plain.size(), 2000u);
+  for (const char* erase : {"\x1b[K", "X"}) EXPECT_EQ(plain.find(erase), std::string::npos);
+}
+
+TEST(TerminalRenderer, BlankRunsOfAnotherBackgroundAreErased) {
+  struct Case {
+    int from, to;  // blue blanks on row 10 of a black screen
+    const char* erase;  // nullptr: drawn, not erased
+  };
+  const Case cases[] = {
+      {20, 80, "\x1b[K"},  // to the end of the row: EL
+      {1, 80, "\x1b[K"},
+      {10, 49, "\x1b[40X"},  // in the middle: ECH, then on to the glyph
+      {30, 31, nullptr},     // two blanks are cheaper drawn
+  };
+  for (const Case& c : cases) {
+    for (bool bce : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to) + (bce ? " bce" : ""));
+      Rendered r(bce);
+      r.screen.At(79, 25) = Cell{'x', 0x07};
+      r.Render();
+      for (int x = c.from; x <= c.to; ++x) r.screen.At(x, 10) = Cell{' ', 0x1E};
+      if (c.to < 80) r.screen.At(c.to + 1, 10) = Cell{'*', 0x1E};
+      std::string frame = r.Render();
+      ExpectShows(r.Shown(), r.screen);
+      const bool erased = c.erase && frame.find(c.erase) != std::string::npos;
+      EXPECT_EQ(erased, bce && c.erase) << frame;
+    }
+  }
+}
+
+TEST(TerminalRenderer, TerminalsKnownToEraseInColour) {
+  for (const char* term : {"xterm", "xterm-256color", "xterm-kitty", "linux", "rxvt-unicode-256color",
+                           "putty", "vte-256color", "st-256color", "st"})
+    EXPECT_TRUE(TerminalHasBce(term)) << term;
+  for (const char* term : {"", "screen", "screen-256color", "screen.xterm-256color", "tmux-256color",
+                           "vt100", "vt220", "ansi", "dumb", "stterm"})
+    EXPECT_FALSE(TerminalHasBce(term)) << term;
 }
 
 TEST(TerminalRenderer, LaterFramesSendOnlyTheChanges) {
@@ -290,26 +390,93 @@ TEST(TerminalRenderer, LaterFramesSendOnlyTheChanges) {
   EXPECT_EQ(r.Render(), "");
 }
 
-TEST(TerminalRenderer, RandomEditsStayInStep) {
-  std::mt19937 rng(437);
-  Rendered r;
-  for (int frame = 0; frame < 300; ++frame) {
-    int edits = frame % 10 == 0 ? 500 : int(rng() % 30);
-    for (int i = 0; i < edits; ++i) {
-      int x = 1 + int(rng() % 80), y = 1 + int(rng() % 25);
-      // Runs of one attribute and blanks are common on real screens.
-      uint8_t attr = rng() % 3 == 0 ? uint8_t(rng()) : 0x1E;
-      uint8_t ch = rng() % 3 == 0 ? ' ' : uint8_t(rng());
-      int run = 1 + int(rng() % 6);
-      for (int k = 0; k < run && x + k <= 80; ++k) r.screen.At(x + k, y) = Cell{ch, attr};
+// Screens like the programs draw: a cleared background, boxes cleared in
+// other colours, lines of text with blanks in them.
+void RandomScreen(TextScreen& s, std::mt19937& rng) {
+  s.FullWindow();
+  s.SetAttr(rng() % 2 ? 0x07 : uint8_t(rng()));
+  s.ClrScr();
+  for (int i = 0, n = int(rng() % 6); i < n; ++i) {
+    int x1 = 1 + int(rng() % 80), y1 = 1 + int(rng() % 25);
+    s.SetWindow(x1, y1, x1 + int(rng() % (81 - x1)), y1 + int(rng() % (26 - y1)));
+    s.SetAttr(uint8_t(rng()));
+    s.ClrScr();
+  }
+  s.FullWindow();
+  for (int i = 0, n = int(rng() % 25); i < n; ++i) {
+    int x = 1 + int(rng() % 80), y = 1 + int(rng() % 25);
+    auto attr = uint8_t(rng() % 2 ? 0x0B : rng());
+    for (int k = 0, len = int(rng() % 40); k < len && x + k <= 80; ++k) {
+      auto ch = uint8_t(rng() % 4 == 0 ? ' ' : rng() % 8 == 0 ? rng() : '!' + rng() % 94);
+      s.At(x + k, y) = Cell{ch, attr};
+    }
+  }
+}
+
+// Small changes: runs of glyphs or blanks, blanks to the end of a row.
+void RandomEdits(TextScreen& s, std::mt19937& rng, int edits) {
+  for (int i = 0; i < edits; ++i) {
+    int x = 1 + int(rng() % 80), y = 1 + int(rng() % 25);
+    uint8_t attr = rng() % 3 == 0 ? uint8_t(rng()) : 0x1E;
+    uint8_t ch = rng() % 3 == 0 ? ' ' : uint8_t(rng());
+    int run = rng() % 5 == 0 ? 80 : 1 + int(rng() % 6);
+    for (int k = 0; k < run && x + k <= 80; ++k) s.At(x + k, y) = Cell{ch, attr};
+  }
+}
+
+// The judge of every saving: random screens and random edits, the terminal
+// resized (and scrambled) now and then, and continued after a stop with
+// whatever the shell left on it; with and without back-colour-erase.
+class RandomFrames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RandomFrames, ReplayShowsTheScreen) {
+  const bool bce = GetParam();
+  std::mt19937 rng(bce ? 437 : 850);
+  Rendered r(bce);
+  struct Size {
+    int cols, rows;
+  };
+  const Size sizes[] = {{80, 25}, {81, 26}, {100, 30}, {132, 50}, {79, 25}, {80, 24}};
+  size_t bytes = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    std::string event = "edits";
+    if (frame % 10 == 0) {
+      event = "screen";
+      RandomScreen(r.screen, rng);
+    } else {
+      RandomEdits(r.screen, rng, int(rng() % 30));
     }
     if (rng() % 4 == 0) r.screen.SetShape(static_cast<CursorShape>(rng() % 3));
     if (rng() % 2 == 0) r.screen.GotoXY(1 + int(rng() % 80), 1 + int(rng() % 25));
-    r.Render();
+    if (frame % 23 == 7) {
+      event = "resize";
+      const Size& size = sizes[rng() % std::size(sizes)];
+      r.vt = VtModel(size.cols, size.rows, bce);
+      r.vt.Scramble(rng);
+      r.renderer.SetSize(size.cols, size.rows);
+    } else if (frame % 29 == 11) {
+      event = "continued";
+      r.vt.Scramble(rng);
+      r.renderer.Invalidate();
+    }
+    bytes += r.Render().size();
+    if (r.renderer.TooSmall()) {
+      EXPECT_TRUE(r.vt.errors.empty());
+      continue;
+    }
     ExpectShows(r.Shown(), r.screen);
-    if (::testing::Test::HasFailure()) FAIL() << "frame " << frame;
+    if (::testing::Test::HasFailure()) FAIL() << "frame " << frame << " after " << event;
   }
+  r.out.clear();
+  r.renderer.Finish();
+  EXPECT_TRUE(r.vt.errors.empty());
+  EXPECT_TRUE(r.vt.autowrap);
+  EXPECT_TRUE(r.vt.cursorVisible);
+  RecordProperty("bytes", static_cast<int>(bytes));
 }
+
+INSTANTIATE_TEST_SUITE_P(BackColourErase, RandomFrames, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Bce" : "NoBce"; });
 
 TEST(TerminalRenderer, PcColoursAsSgr) {
   struct Case {
@@ -450,8 +617,8 @@ TEST(TerminalRenderer, LeavingKeepsTheLastLinesAboveThePrompt) {
     r.screen.GotoXY(c.x, c.y);
     r.Render();
     r.renderer.Leave();
-    std::string leave = r.out.substr(r.out.find("\x1b[0m"));
-    for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?7h"})
+    std::string leave = r.out.substr(r.out.find("\x1b[m"));
+    for (const char* part : {"\x1b[m", "\x1b[0 q", "\x1b[?7h"})
       EXPECT_NE(leave.find(part), std::string::npos) << part;
     VtModel vt(80, c.termRows);
     vt.Feed(r.all);
@@ -471,6 +638,47 @@ TEST(TerminalRenderer, LeavingKeepsTheLastLinesAboveThePrompt) {
     r.out.clear();
     r.renderer.Leave();
     EXPECT_EQ(r.out, "") << "leaving twice sends nothing";
+  }
+}
+
+TEST(TerminalRenderer, TheLastFrameAndTheLeavingSendNothingTwice) {
+  // As voskset ends: the menu with the cursor hidden, then a closing line,
+  // the cursor back to an underline in column 1 of the last row, and the
+  // terminal handed back.
+  for (bool bce : {true, false}) {
+    Rendered r(bce);
+    DrawMenu(r.screen);
+    r.screen.SetShape(CursorShape::Hidden);
+    r.Render();
+    r.screen.GotoXY(3, 23);
+    r.screen.SetAttr(0x0A);
+    r.screen.Write("Saving changes.\r\n\n");
+    r.screen.SetShape(CursorShape::Underline);
+    r.out.clear();
+    r.renderer.Finish();
+    const std::string& last = r.out;
+    auto count = [&](std::string_view part) {
+      int n = 0;
+      for (size_t at = last.find(part); at != std::string::npos; at = last.find(part, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\x1b[?25h"), 1) << last;
+    EXPECT_EQ(count("\x1b[?7h"), 1) << last;
+    EXPECT_EQ(count(" q"), 0) << "no shape was ever sent, so none is reset: " << last;
+    EXPECT_EQ(count("\x1b[m"), 1) << last;
+    EXPECT_EQ(count("\x1b[J"), 1) << last;
+    EXPECT_LE(last.size(), 60u) << last;
+    const VtModel& vt = r.Shown();
+    EXPECT_TRUE(vt.errors.empty());
+    EXPECT_EQ(vt.RowText(23), "  Saving changes.");
+    EXPECT_EQ(vt.At(3, 23).fg, 92);
+    EXPECT_EQ(vt.x, 1);
+    EXPECT_EQ(vt.y, 25);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_TRUE(vt.autowrap);
+    r.out.clear();
+    r.renderer.Leave();
+    EXPECT_EQ(r.out, "") << "handed back once";
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(TtyMachineTest, RawModeWhileOpenAndTheOriginalSettingsAfter) {
   m->Restore();
   std::string leave = pty.Output();
   EXPECT_TRUE(Contains(leave, "\x1b[?7h")) << leave;
-  EXPECT_TRUE(Contains(leave, "\x1b[0m"));
+  EXPECT_TRUE(Contains(leave, "\x1b[m"));
   termios after = pty.Attr();
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
