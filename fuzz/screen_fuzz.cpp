@@ -3,7 +3,7 @@
 // the terminal resized now and then.  After every frame the bytes the
 // terminal received hold no raw control byte (every data byte is drawn as a
 // glyph), the model terminal shows exactly the text screen, and it rang once
-// per bell.
+// per bell (at most eight a frame).
 //
 // Input: a flag byte (bit 0: no cursor-shape sequences), then operations,
 // each an opcode byte and for writes a length byte and that much text.
@@ -28,17 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TerminalRenderer renderer(w.screen, [&](std::string_view b) { frame.append(b); },
                             TerminalRenderer::Options{.cursorShape = shapes});
 
-  auto render = [&] {
+  // Every Render() rings the bells written since the one before, at most
+  // eight (a burst of BELs must not beep for seconds).
+  unsigned rung = 0;
+  auto renderFrame = [&] {
     frame.clear();
     renderer.Render();
-    if (renderer.TooSmall()) {  // a plain message, on a terminal of another size
-      vt.bells += static_cast<int>(std::count(frame.begin(), frame.end(), '\a'));
-      return;
-    }
+    const unsigned bells = w.screen.Bells();
+    FUZZ_CHECK(std::count(frame.begin(), frame.end(), '\a') == std::min(bells - rung, 8u), "bells rung");
+    rung = bells;
+  };
+  auto render = [&] {
+    renderFrame();
+    if (renderer.TooSmall()) return;  // a plain message, on a terminal of another size
     vt.Feed(frame);
     const auto diff = testing::ScreenDifferences(vt, w.screen, shapes);
     if (!diff.empty()) Fail("the terminal does not show the screen: " + diff.front());
-    FUZZ_CHECK(vt.bells == static_cast<int>(w.screen.Bells()), "one bell per screen bell");
   };
 
   int ops = 0;
@@ -67,12 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           rows = small ? 10 + in.Byte() % 15 : 25 + in.Byte() % 10;
           renderer.SetSize(cols, rows);
           if (!renderer.TooSmall()) {
-            frame.clear();
-            renderer.Render();
+            renderFrame();
             testing::VtModel fresh(cols, rows);
             fresh.Feed(frame);
             FUZZ_CHECK(fresh.errors.empty(), fresh.errors.empty() ? "" : fresh.errors.front());
-            vt.bells += fresh.bells;
             renderer.SetSize(80, 25);
             render();
           }
