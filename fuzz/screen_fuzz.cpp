@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           // full frame (checked on a model of its size); back at 80 x 25 the
           // next frame redraws everything.
           const bool small = op & 0x40;
-          cols = small ? 40 + in.Byte() % 40 : 80 + in.Byte() % 20;
+          cols = small ? 40 + in.Byte() % 40 : 81 + in.Byte() % 20;  // a real change of size
           rows = small ? 10 + in.Byte() % 15 : 25 + in.Byte() % 10;
           renderer.SetSize(cols, rows);
           if (!renderer.TooSmall()) {
