@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/text_helpers.hpp"
+#include "fileio/work_files.hpp"
 #include "harness.hpp"
 #include "scrnpack/scrnpack.hpp"
 
@@ -137,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   checks.Finish();
   for (const auto& [file, bytes] : GameFiles())
-    FUZZ_CHECK(file.find(".tmp") == std::string::npos, "a work file was left: " + file);
+    FUZZ_CHECK(WorkFileMaker(file.substr(file.find_last_of('/') + 1)) == 0, "a work file was left: " + file);
   return 0;
 }
