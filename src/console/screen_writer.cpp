@@ -220,8 +220,11 @@ void AnsiWrite(Console& con, std::string_view text) {
     if (ch == 12) {
       scr.ClrScr();
     } else if (ch == 9) {
+      // Blanks to the next tab stop; a window narrower than a tab stop has
+      // none, so there a tab is one window width of blanks.
       scr.Write(' ');
-      while (scr.WhereX() % 8 != 0) scr.Write(' ');
+      const int width = scr.WinRight() - scr.WinLeft() + 1;
+      for (int n = 1; n < width && scr.WhereX() % 8 != 0; ++n) scr.Write(' ');
     } else if (ch == 27) {
       s.inEscape = true;
       s.justSawEsc = true;

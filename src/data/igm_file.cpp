@@ -36,7 +36,7 @@ std::string IgmLine(const IgmSlot& slot) { return slot.Name + "|" + slot.Path + 
 
 IgmSlot ParseIgmLine(std::string_view line) {
   IgmSlot slot{Field(line, 1, kIgmNameMax), Field(line, 2, kIgmPathMax), Field(line, 3, kIgmSpecialMax)};
-  if (slot.Special == slot.Path) slot.Special.clear();
+  if (ListField(line, 3) == ListField(line, 2)) slot.Special.clear();
   return slot;
 }
 

@@ -50,7 +50,10 @@ std::string IgmLine(const IgmSlot& slot);
 
 // The slot a non-empty line fills: the three list fields cut to 40, 50 and
 // 40 characters; a special field equal to the path is made empty (a line
-// ending in "|" right after the path gives the path again as field 3).
+// ending in "|" right after the path gives the path again as field 3).  The
+// two are compared before they are cut, so a path longer than 40 characters
+// with no special field does not come back with its first 40 characters as
+// one.
 IgmSlot ParseIgmLine(std::string_view line);
 
 // Empties the slots and fills them from the file `name`, skipping empty

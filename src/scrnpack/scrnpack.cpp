@@ -291,6 +291,12 @@ class Program {
     const std::string header = std::string(kHeaderMark) + name;
     if (name.empty())  // "@#" alone would be an end marker, not a header
       throw Refusal{13, "  `9`!" + Shown(screenFile) + "`9 gives no section name.  DOS error 13 (invalid data)."};
+    // A line end would split the header line, and a Ctrl-Z in it would end
+    // the library for the game's readers there.
+    if (name.find_first_of("\r\n\x1a") != std::string::npos)
+      throw Refusal{13, "  `9`!" + Shown(screenFile) +
+                            "`9 gives a section name with a line end or a Ctrl-Z in it, which a library line cannot "
+                            "hold.  DOS error 13 (invalid data)."};
 
     // Adding a library to itself would nest the whole library inside it.
     if (SameFile(screenFile, library))

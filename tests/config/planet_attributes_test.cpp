@@ -66,9 +66,9 @@ TEST_F(PlanetAttributesTest, DrawsEveryLine) {
 TEST_F(PlanetAttributesTest, OwnerTexts) {
   const std::pair<int16_t, std::string> cases[] = {
       {1, "Player 1"}, {0, "The Alliance"}, {-1, "Maraken"}, {-2, "The Alliance"}, {-32768, "The Alliance"}};
-  for (const auto& [owner, text] : cases) {
-    planet.Set(planet::Owner, owner);
-    machine.onRead = [&] { EXPECT_EQ(Line(8), "[O]wner of Planet       : " + text) << owner; };
+  for (const auto& c : cases) {  // a lambda cannot capture a structured binding before clang 16
+    planet.Set(planet::Owner, c.first);
+    machine.onRead = [&] { EXPECT_EQ(Line(8), "[O]wner of Planet       : " + c.second) << c.first; };
     Run("Q");
   }
 }

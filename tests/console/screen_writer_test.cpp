@@ -74,6 +74,19 @@ TEST_F(ScreenWriterTest, TabStops) {
   EXPECT_EQ(Cursor(), std::make_pair(8, 4));
 }
 
+TEST_F(ScreenWriterTest, ATabEndsInAWindowNarrowerThanATabStop) {
+  // A window of 8 or more columns always has a tab stop, even across its
+  // right edge; a narrower one has none.
+  screen.SetWindow(10, 5, 19, 9);  // 10 wide: column 9 tabs on to column 8 of the next row
+  screen.GotoXY(9, 1);
+  ColorWrite(con, "\t");
+  EXPECT_EQ(std::make_pair(screen.WhereX(), screen.WhereY()), std::make_pair(8, 2));
+  screen.SetWindow(10, 5, 14, 9);  // 5 wide
+  screen.GotoXY(2, 1);
+  ColorWrite(con, "\tx");
+  EXPECT_EQ(Row(6), std::string(9, ' ') + " x");
+}
+
 TEST_F(ScreenWriterTest, EscapeNotFollowedByBracketShowsItsGlyph) {
   ColorWrite(con, "a\x1bxbc");
   EXPECT_EQ(Row(1), "a\x1b" "bc");

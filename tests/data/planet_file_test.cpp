@@ -126,9 +126,9 @@ TEST_F(PlanetFileTest, FailuresReportTheirOwnWordsAndStop) {
       {PlanetFailure::TableOpen, {"PLANETS.DAT not found!", "Halting!"}},
       {PlanetFailure::TableRead, {"An error occurred reading PLANETS.DAT!", "Halting!!!"}},
   };
-  for (const auto& [failure, lines] : table) {
+  for (const auto& row : table) {  // a lambda cannot capture a structured binding before clang 16
     screen = TextScreen();
-    EXPECT_EQ(Stops([&] { StopOnPlanetFailure(con, failure); }), lines);
+    EXPECT_EQ(Stops([&] { StopOnPlanetFailure(con, row.first); }), row.second);
   }
 }
 

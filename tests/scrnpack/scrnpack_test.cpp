@@ -319,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "  lib.dat has a Ctrl-Z end mark with more text after it, which the game's readers never reach.  "
                      "DOS error 13 (invalid data).\n"
                      "  The library lib.dat is as it was.\n"},
+        FailCase{"a_name_with_a_line_end", [] { TempGameDir::WriteFile("ba\rnk.ans", "x\r\n"); },
+                 {"ba\rnk.ans", "lib.dat"}, 13,
+                 "  bank.ans gives a section name with a line end or a Ctrl-Z in it, which a library line cannot "
+                 "hold.  DOS error 13 (invalid data).\n"
+                 "  The library lib.dat is as it was.\n"},
+        FailCase{"a_name_with_a_ctrl_z", [] { TempGameDir::WriteFile("ba\x1ank.ans", "x\r\n"); },
+                 {"ba\x1ank.ans", "lib.dat"}, 13,
+                 "  ba\xe2\x86\x92nk.ans gives a section name with a line end or a Ctrl-Z in it, which a library line "
+                 "cannot hold.  DOS error 13 (invalid data).\n"
+                 "  The library lib.dat is as it was.\n"},
         FailCase{"the_library_is_the_work_file", [] { TempGameDir::WriteFile("temp.dat", kTwo); }, {"bank.ans", "temp.dat"}, 5,
                  "  temp.dat is the work file temp.dat itself; rename it first.\n"
                  "  The library temp.dat is as it was.\n"},
