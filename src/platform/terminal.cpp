@@ -117,7 +117,7 @@ void TerminalRenderer::AppendBells() {
   out_.append(newBells, '\a');
 }
 
-void TerminalRenderer::Render() {
+void TerminalRenderer::DrawScreenOrNotice(bool placeCursor) {
   out_.clear();
   if (TooSmall()) {
     if (!tooSmallShown_) DrawTooSmall();
@@ -127,9 +127,13 @@ void TerminalRenderer::Render() {
       Invalidate();
     }
     DrawFrame();
-    PlaceCursor();
+    if (placeCursor) PlaceCursor();
   }
   AppendBells();
+}
+
+void TerminalRenderer::Render() {
+  DrawScreenOrNotice(true);
   if (!out_.empty()) sink_(out_);
 }
 
@@ -440,17 +444,7 @@ void TerminalRenderer::Leave() {
 }
 
 void TerminalRenderer::Finish() {
-  out_.clear();
-  if (TooSmall()) {
-    if (!tooSmallShown_) DrawTooSmall();
-  } else {
-    if (tooSmallShown_) {
-      tooSmallShown_ = false;
-      Invalidate();
-    }
-    DrawFrame();
-  }
-  AppendBells();
+  DrawScreenOrNotice(false);
   if (entered_) {
     out_ += LeaveSequence();
     Forget();

@@ -103,6 +103,9 @@ class TerminalRenderer {
   static constexpr int kCells = TextScreen::kCols * TextScreen::kRows;
 
   void DrawFrame();
+  // The frame (cursor placed when asked) or, in a window too small, the
+  // notice; then the bells.  Into out_, which it clears first.
+  void DrawScreenOrNotice(bool placeCursor);
   void FullFrame();
   void DrawRow(int y);
   void DrawCell(const Cell& c);
