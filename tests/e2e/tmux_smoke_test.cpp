@@ -232,7 +232,18 @@ TEST(TtyMachineInTmux, OutsideInterruptIsCtrlBreak) {
   Tmux t = StartProgram();
   ASSERT_TRUE(t.WaitForText("Keys:"));
   t.Signal(SIGINT);
-  ASSERT_TRUE(WaitForCursor(t, 1, kKeysRow));  // the cursor stood in column 1 there
+  // The program hands the terminal back, then waits for a line.  The cursor
+  // stood where it ends up before the signal already: wait for the line
+  // discipline instead, or Enter may arrive as a key while the program runs.
+  const std::string tty = t.Run({"display-message", "-p", "-t", "e2e", "#{pane_tty}"}).out;
+  ASSERT_TRUE(t.WaitFor(
+      [&](const std::string&) {
+        std::string modes = " " + e2e::RunCommand({"stty", "-a", "-F", tty.substr(0, tty.find('\n'))}).out + " ";
+        for (char& c : modes)
+          if (c == '\n' || c == ';') c = ' ';
+        return modes.find(" icanon ") != std::string::npos;
+      },
+      std::chrono::seconds(10), "canonical mode to come back"));
   t.SendKey("Enter");
   EXPECT_EQ(t.WaitExit(), 255);
 }
