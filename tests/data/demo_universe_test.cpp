@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempGameDir;
+using testing::WholeRecords;
 
 const fs::path kSources = fs::path(VOSK_SOURCE_DIR) / "demo" / "universe";
 
@@ -125,18 +126,6 @@ std::vector<std::string> FileLines(const fs::path& p) {
   return lines;
 }
 
-template <class R>
-std::vector<R> Records(const fs::path& file) {
-  const std::string bytes = TempGameDir::ReadFile(file);
-  std::vector<R> out;
-  for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize) {
-    typename R::Image image;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), R::kSize, image.begin());
-    out.emplace_back(image);
-  }
-  return out;
-}
-
 // ---- The built directory ----------------------------------------------------
 
 class DemoUniverse : public ::testing::Test {
@@ -191,7 +180,7 @@ TEST_F(DemoUniverse, WritesTheStartingFilesOnlyWithOneRecordPerSourceRecord) {
 }
 
 TEST_F(DemoUniverse, PlanetsReadBackAsTheirSources) {
-  const auto records = Records<PlanetRecord>(Out() / "PLANETS.ORG");
+  const auto records = WholeRecords<PlanetRecord>(Out() / "PLANETS.ORG");
   ASSERT_EQ(records.size(), planets.size());
   for (size_t n = 0; n < records.size(); ++n) {
     const PlanetRecord& p = records[n];
@@ -238,7 +227,7 @@ TEST_F(DemoUniverse, PlanetsReadBackAsTheirSources) {
 }
 
 TEST_F(DemoUniverse, ShipsReadBackAsTheirSourcesAndTheStartShipsExist) {
-  const auto records = Records<ShipRecord>(Out() / "SHIP.DAT");
+  const auto records = WholeRecords<ShipRecord>(Out() / "SHIP.DAT");
   ASSERT_EQ(records.size(), ships.size());
   for (size_t n = 0; n < records.size(); ++n) {
     SCOPED_TRACE(ships[n].One("ship"));
@@ -315,8 +304,8 @@ std::map<int, int> CargoOf(const SourceRecord& s) {
 }
 
 TEST_F(DemoUniverse, NpcsReadBackWithTheirTextsCargoAndShipModel) {
-  const auto records = Records<NpcRecord>(Out() / "ENEMIES.ORG");
-  const auto models = Records<ShipRecord>(Out() / "SHIP.DAT");
+  const auto records = WholeRecords<NpcRecord>(Out() / "ENEMIES.ORG");
+  const auto models = WholeRecords<ShipRecord>(Out() / "SHIP.DAT");
   ASSERT_EQ(records.size(), npcs.size());
   for (size_t n = 0; n < records.size(); ++n) {
     const NpcRecord& r = records[n];
@@ -341,8 +330,8 @@ TEST_F(DemoUniverse, NpcsReadBackWithTheirTextsCargoAndShipModel) {
 }
 
 TEST_F(DemoUniverse, PlayersReadBackAndOneWasBlownUpOnTheDayScaleOfTimeDat) {
-  const auto records = Records<PlayerRecord>(Out() / "TRADER.DAT");
-  const auto models = Records<ShipRecord>(Out() / "SHIP.DAT");
+  const auto records = WholeRecords<PlayerRecord>(Out() / "TRADER.DAT");
+  const auto models = WholeRecords<ShipRecord>(Out() / "SHIP.DAT");
   ASSERT_EQ(records.size(), players.size());
   const SourceRecord game = ReadSource("game.txt", "day").at(0);
   EXPECT_EQ(TempGameDir::ReadFile(Out() / "TIME.DAT"), game.One("day") + "\r\n");
@@ -413,7 +402,7 @@ TEST_F(DemoUniverse, PicturesAndIgmListsAreTheSourceLinesWithCrLf) {
 // Each picture as the planet editor shows it: from column 2 of row 8, with
 // the "New # :" prompt on row 14; each description line from column 1.
 TEST_F(DemoUniverse, PicturesAndDescriptionsFitTheScreen) {
-  const auto records = Records<PlanetRecord>(Out() / "PLANETS.ORG");
+  const auto records = WholeRecords<PlanetRecord>(Out() / "PLANETS.ORG");
   for (const PlanetRecord& p : records) {
     SCOPED_TRACE(p.Get(planet::Name));
     testing::ConsoleWorld w;

@@ -37,9 +37,7 @@ TEST(IgmControlInTmux, CopiesAnIgmToAnotherPlanet) {
   const std::string slotOne = "√ (1) Tavern Brawl      C:\\DOORS\\BRAWL.BAT" + std::string(17 + 2, ' ') + "NOSHOW";
 
   Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-  ASSERT_TRUE(t.WaitForText("[MORE]"));  // GAME.DAT is made on the first run
-  t.SendText(" ");
-  ASSERT_TRUE(t.WaitForRow(5, "√ (G)ame Options"));
+  ASSERT_TRUE(e2e::PastFirstRunToMenu(t));
   t.SendText("i");
   ASSERT_TRUE(t.WaitForText("EDITTING PLANET 1 OF 2"));
   EXPECT_EQ(t.Row(4), "  Planet Name : Terra");

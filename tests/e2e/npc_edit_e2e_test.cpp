@@ -41,9 +41,7 @@ TEST(NpcEditInTmux, RewritesABoastText) {
   TempGameDir::WriteFile(dir.Path() / "PLANETS.DAT", "");
 
   Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-  ASSERT_TRUE(t.WaitForText("[MORE]"));  // GAME.DAT is made on the first run
-  t.SendText(" ");
-  ASSERT_TRUE(t.WaitForRow(5, "√ (G)ame Options"));
+  ASSERT_TRUE(e2e::PastFirstRunToMenu(t));
   t.SendText("n");
   ASSERT_TRUE(t.WaitForText("EDITTING NPC 1 OF 2"));
   EXPECT_EQ(t.Row(14), boast.substr(0, 80));

@@ -36,9 +36,7 @@ TEST(PlanetEditInTmux, RenamesAPlanetAndLeaves) {
   TempGameDir::WriteFile(dir.Path() / "ENEMIES.DAT", "");
 
   Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-  ASSERT_TRUE(t.WaitForText("[MORE]"));  // GAME.DAT is made on the first run
-  t.SendText(" ");
-  ASSERT_TRUE(t.WaitForRow(5, "√ (G)ame Options"));
+  ASSERT_TRUE(e2e::PastFirstRunToMenu(t));
   t.SendText("p");
   ASSERT_TRUE(t.WaitForText("EDITTING PLANET 1 OF 2"));
   EXPECT_EQ(t.Row(3), "√ (A) Planet Name          : Old Name");

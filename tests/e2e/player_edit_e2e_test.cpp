@@ -41,9 +41,7 @@ TEST(PlayerEditInTmux, RenamesAPlayerAndLeaves) {
   TempGameDir::WriteFile(dir.Path() / "ENEMIES.DAT", "");
 
   Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-  ASSERT_TRUE(t.WaitForText("[MORE]"));  // GAME.DAT is made on the first run
-  t.SendText(" ");
-  ASSERT_TRUE(t.WaitForRow(5, "√ (G)ame Options"));
+  ASSERT_TRUE(e2e::PastFirstRunToMenu(t));
   t.SendText("u");
   ASSERT_TRUE(t.WaitForText("EDITTING PLAYER 1 OF 2"));
   // No TIME.DAT: day 0, and the noise is the last day played (0x1111).

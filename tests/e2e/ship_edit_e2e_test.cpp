@@ -36,9 +36,7 @@ TEST(ShipEditInTmux, ChangesAPriceAndLeaves) {
   TempGameDir::WriteFile(dir.Path() / "ENEMIES.DAT", "");
 
   Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-  ASSERT_TRUE(t.WaitForText("[MORE]"));  // GAME.DAT is made on the first run
-  t.SendText(" ");
-  ASSERT_TRUE(t.WaitForRow(5, "√ (G)ame Options"));
+  ASSERT_TRUE(e2e::PastFirstRunToMenu(t));
   t.SendText("c");
   ASSERT_TRUE(t.WaitForText("VOSK SHIP EDITOR"));
   EXPECT_EQ(t.Row(7), "  (2) Currently editting ship # 1 of 2");

@@ -407,4 +407,13 @@ class Tmux {
   bool started_ = false;
 };
 
+// voskset's first run in a directory without GAME.DAT: the settings are
+// made, the MORE pause after them is answered, and the main menu stands with
+// its mark on the first line.
+inline ::testing::AssertionResult PastFirstRunToMenu(Tmux& t) {
+  if (auto r = t.WaitForText("[MORE]"); !r) return r;
+  t.SendText(" ");
+  return t.WaitForRow(5, "\u221A (G)ame Options");
+}
+
 }  // namespace vosk::e2e

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace vosk::testing {
 
@@ -45,5 +47,19 @@ class TempGameDir {
   std::filesystem::path old_;
   std::filesystem::path dir_;
 };
+
+// The whole records of a record file, in order; a partial record at the end
+// is left out.  R is a record type with kSize and Image.
+template <class R>
+std::vector<R> WholeRecords(const std::filesystem::path& file) {
+  const std::string bytes = TempGameDir::ReadFile(file);
+  std::vector<R> out;
+  for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize) {
+    typename R::Image image;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), R::kSize, image.begin());
+    out.emplace_back(image);
+  }
+  return out;
+}
 
 }  // namespace vosk::testing

@@ -14,18 +14,7 @@ namespace fs = std::filesystem;
 using testing::RunTool;
 using testing::Snapshot;
 using testing::TempGameDir;
-
-template <class R>
-std::vector<R> ReadAll(const fs::path& file) {
-  const std::string bytes = TempGameDir::ReadFile(file);
-  std::vector<R> out;
-  for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize) {
-    typename R::Image image;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), R::kSize, image.begin());
-    out.emplace_back(image);
-  }
-  return out;
-}
+using testing::WholeRecords;
 
 template <class R>
 void WriteAll(const fs::path& file, const std::vector<R>& records) {
@@ -73,18 +62,18 @@ TEST(Check, EachFaultGivesOneLineWithItsFileAndRecordAndNothingIsWritten) {
   const fs::path g = demo.game;
 
   TempGameDir::WriteFile(g / "SHIP.DAT", TempGameDir::ReadFile(g / "SHIP.DAT") + std::string(10, 'x'));
-  auto settings = ReadAll<GameSettings>(g / "GAME.DAT");
+  auto settings = WholeRecords<GameSettings>(g / "GAME.DAT");
   settings[0].Set(game::StartShip, 9);
   WriteAll(g / "GAME.DAT", settings);
-  auto planets = ReadAll<PlanetRecord>(g / "PLANETS.DAT");
+  auto planets = WholeRecords<PlanetRecord>(g / "PLANETS.DAT");
   planets[1].Set(planet::Owner, int16_t{42});
   planets[2].Set(planet::GraphicNumber, 77);
   WriteAll(g / "PLANETS.DAT", planets);
-  auto players = ReadAll<PlayerRecord>(g / "TRADER.DAT");
+  auto players = WholeRecords<PlayerRecord>(g / "TRADER.DAT");
   players[0].Set(player::CurrentPlanetNumber, 99);
   players[1].Bytes()[player::RealName.offset] = 200;
   WriteAll(g / "TRADER.DAT", players);
-  auto npcs = ReadAll<NpcRecord>(g / "ENEMIES.DAT");
+  auto npcs = WholeRecords<NpcRecord>(g / "ENEMIES.DAT");
   npcs[0].Set(npc::GiftPreference, int16_t{41});
   npcs[1].Set(npc::Respect, 7, int8_t{5});
   WriteAll(g / "ENEMIES.DAT", npcs);
@@ -96,7 +85,7 @@ TEST(Check, EachFaultGivesOneLineWithItsFileAndRecordAndNothingIsWritten) {
   demo.node[3] = "BBSTYPE Fido";
   TempGameDir::WriteFile(g / "NODE1.DAT", NodeText(demo.node, 15));
 
-  const std::string name1 = ReadAll<PlanetRecord>(g / "PLANETS.DAT")[1].Get(planet::Name);
+  const std::string name1 = WholeRecords<PlanetRecord>(g / "PLANETS.DAT")[1].Get(planet::Name);
   const std::vector<std::string> expected = {
       "SHIP.DAT: 594 bytes, not a whole number of 146-byte ship records (10 bytes after ship 4)",
       "GAME.DAT: StartShip is ship 9; SHIP.DAT has ships 1 to 4",
