@@ -20,6 +20,21 @@ enum class ShareMode : uint8_t {
   WriteDenyNone = 4,    // write; others may read and write
 };
 
+// Told about every wait for a held file, so that a frozen screen never looks
+// like a hang (voskset shows it on the bottom row).  Without an observer a
+// hold that outlasts the retry window simply fails with 5.
+struct HoldObserver {
+  virtual ~HoldObserver() = default;
+  // A wait for `name` (a DOS name) began: "Waiting for NAME, in use by
+  // another program..."
+  virtual void Waiting(std::string_view name) = 0;
+  // The retry window ran out: "NAME is in use by another program.  R to wait
+  // again, any other key to stop."  True (R) waits another window.
+  virtual bool WaitAgain(std::string_view name) = 0;
+  // The wait is over, either way.
+  virtual void Settled() = 0;
+};
+
 struct FileState {
   explicit FileState(Machine& m) : machine(m) {}
 
@@ -32,6 +47,8 @@ struct FileState {
   uint16_t LastDosError = 0;
   // The DOS major version: below 3 no sharing flags are used.
   int DosMajorVersion = 7;
+  // Who is told about waits for held files; none in tools without a screen.
+  HoldObserver* holds = nullptr;
 };
 
 // The open-mode byte of a kind: DOS 2.x column or DOS 3+ column.  Returns -1
