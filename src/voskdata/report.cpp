@@ -62,7 +62,7 @@ ul.findings li{margin:.15rem 0}
 .findings-box{border-left:4px solid #b30000;background:#fff4f2;padding:.3rem 1rem}
 .note-box{border-left:4px solid #0b57b0;background:#f1f6fd;padding:.3rem 1rem}
 small{color:var(--soft)}
-details summary{cursor:pointer;color:var(--soft)}
+table.players td:nth-child(-n+2),table.players td:nth-child(n+4):nth-child(-n+6),table.players td:nth-child(10){text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 .t{background:#000;color:#aaa;padding:0 .2rem;white-space:pre-wrap;font-family:"DejaVu Sans Mono",Consolas,monospace;font-size:.95em}
 .f0{color:#000}.f1{color:#0000aa}.f2{color:#00aa00}.f3{color:#00aaaa}.f4{color:#aa0000}.f5{color:#aa00aa}.f6{color:#aa5500}.f7{color:#aaa}
 .f8{color:#555}.f9{color:#55f}.fa{color:#5f5}.fb{color:#5ff}.fc{color:#f55}.fd{color:#f5f}.fe{color:#ff5}.ff{color:#fff}
@@ -83,7 +83,6 @@ section{break-before:page}
 section:first-of-type{break-before:auto}
 tr,td,th,svg{break-inside:avoid}
 thead{display:table-header-group}
-details{display:none}
 .k{animation:none;text-decoration:underline}
 }
 )css";
@@ -445,16 +444,7 @@ class Report {
       const bool deleted = p.Get(planet::Deleted);
       page_ << "<tr id=\"p" << number << "\"" << (deleted ? " class=\"x\"" : "") << ">";
       page_.NumCell(number) << "<td>";
-      page_.Text(p.Get(planet::Name));
-      std::string description;
-      for (int k = 1; k <= planet::Description.count; ++k) {
-        const std::string line = p.Get(planet::Description, k);
-        if (line.empty()) continue;
-        if (!description.empty()) description += "<br>";
-        page_.colours.AppendHtml(description, line);
-      }
-      if (!description.empty()) page_ << "<details><summary>description</summary>" << description << "</details>";
-      page_ << "</td><td>";
+      page_.Text(p.Get(planet::Name)) << "</td><td>";
       const int16_t owner = p.Get(planet::Owner);
       if (owner >= 1)
         page_ << PlayerRef(owner);
@@ -617,7 +607,9 @@ class Report {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       return (*players_)[a].Get(player::Experience) > (*players_)[b].Get(player::Experience);
     });
-    page_ << "<table>\n<thead><tr><th class=\"n\">Rank</th><th class=\"n\">No.</th><th>Handle</th>"
+    // Ten thousand rows: the numbers are aligned by their columns, not by a
+    // class on each cell.
+    page_ << "<table class=\"players\">\n<thead><tr><th class=\"n\">Rank</th><th class=\"n\">No.</th><th>Handle</th>"
              "<th class=\"n\">Experience</th><th class=\"n\">Money in hand</th><th class=\"n\">In the bank</th>"
              "<th>Ship model</th><th>Planet</th><th>Organization</th><th class=\"n\">Days since last played</th>"
              "<th>Marks</th></tr></thead>\n<tbody>\n";
@@ -626,12 +618,10 @@ class Report {
       const PlayerRecord& p = (*players_)[i];
       const PlayerState state = StateOf(p);
       page_ << "<tr id=\"u" << i + 1 << "\"" << (state == PlayerState::Deleted ? " class=\"x\"" : "") << ">";
-      page_.NumCell(++rank);
-      page_.NumCell(static_cast<int64_t>(i + 1)) << "<td>";
-      page_.Text(p.Get(player::Handle)) << "</td>";
-      page_.NumCell(p.Get(player::Experience));
-      page_.NumCell(p.Get(player::SpaceBucks));
-      page_.NumCell(p.Get(player::BankBucks)) << "<td>";
+      page_ << "<td>" << ++rank << "</td><td>" << i + 1 << "</td><td>";
+      page_.Text(p.Get(player::Handle)) << "</td><td>" << p.Get(player::Experience) << "</td><td>"
+                                        << p.Get(player::SpaceBucks) << "</td><td>" << p.Get(player::BankBucks)
+                                        << "</td><td>";
       page_.Text(p.Get(player::ShipModel)) << "</td><td>" << PlanetRef(p.Get(player::CurrentPlanetNumber)) << "</td><td>";
       switch (OrganizationOf(p)) {
         case Organization::None: page_ << "none"; break;
@@ -640,9 +630,9 @@ class Report {
       }
       page_ << "</td>";
       if (day_)
-        page_.NumCell(int64_t{*day_} - p.Get(player::LastPlayedDay));
+        page_ << "<td>" << int64_t{*day_} - p.Get(player::LastPlayedDay) << "</td>";
       else
-        page_ << "<td class=\"n\">?</td>";
+        page_ << "<td>?</td>";
       page_ << "<td>";
       if (state == PlayerState::Deleted) page_.Tag("deleted", "bad");
       if (IsBlownUp(p)) page_.Tag("blown up", "bad");
