@@ -5,6 +5,7 @@
 // written.
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "data/game_settings.hpp"
 #include "data/item_price.hpp"
@@ -284,6 +285,31 @@ TEST(Report, RefusalsWriteNothing) {
   EXPECT_NE(r.err.find("writes nothing there"), std::string::npos) << r.err;
   EXPECT_EQ(Snapshot(demo.dir.Path()), before);
   EXPECT_NE(RunTool({"--help"}).out.find("voskdata report GAMEDIR [-o FILE]"), std::string::npos);
+}
+
+// The README's command, run as written on the demo game; the man page has
+// it in its synopsis and a section of its own.
+TEST(Report, TheReadmeCommandWorksAndTheManPageShowsIt) {
+  const std::string readme = TempGameDir::ReadFile(fs::path(VOSK_SOURCE_DIR) / "README.md");
+  const size_t at = readme.find("`voskdata report ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream words(readme.substr(at + 1, readme.find('`', at + 1) - at - 1));
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
+  ASSERT_EQ(args.size(), 5u);
+  EXPECT_EQ(args[2], "GAMEDIR");
+  DemoGame demo;
+  fs::current_path(demo.page.parent_path());
+  args[2] = demo.game.string();
+  args.erase(args.begin());
+  const auto r = RunTool(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(TempGameDir::ReadFile(demo.page.parent_path() / args[3]).find("<h1>Universe report</h1>"),
+            std::string::npos);
+
+  const std::string man = TempGameDir::ReadFile(fs::path(VOSK_SOURCE_DIR) / "doc" / "man" / "voskdata.1");
+  EXPECT_NE(man.find(".B voskdata report\n.I GAMEDIR\n.RB [ \\-o\n.IR FILE ]"), std::string::npos);
+  EXPECT_NE(man.find("\n.SH REPORT\n"), std::string::npos);
 }
 
 // A game node writing PLANETS.ORG, sharing it deny-none: report waits the
