@@ -229,6 +229,7 @@ TEST(Report, GameTextIsEscapedAndColouredAndFindingsComeFirst) {
   planets[3].Set(planet::Name, "`%Ver`4dance & <b>");
   planets[3].Set(planet::Owner, int16_t{7});  // no such player: a finding
   demo.SetPlanets(planets);
+  TempGameDir::WriteFile(demo.game / "TIME.DAT", "soon\r\n");
   const std::string page = demo.Report();
 
   EXPECT_EQ(page.find("<script"), std::string::npos);
@@ -245,6 +246,14 @@ TEST(Report, GameTextIsEscapedAndColouredAndFindingsComeFirst) {
   EXPECT_NE(page.find("<li>PLANETS.ORG planet 4 \"`%Ver`4dance &amp; &lt;b&gt;\": owner 7 is no player"),
             std::string::npos);
   EXPECT_NE(page.find("player 7 (no such player)"), std::string::npos);
+  // A day counter that is not a number: said so, and no day counts shown.
+  EXPECT_NE(page.find("<li>TIME.DAT: the first line is not a whole number"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"#findings\">Findings (2)</a>"), std::string::npos);
+  const std::string players = Between(page, "<section id=\"players\">", "</section>");
+  size_t unknown = 0;
+  for (size_t at = 0; (at = players.find("<td>?</td>", at)) != std::string::npos; ++at) ++unknown;
+  EXPECT_EQ(unknown, 4u);
+  EXPECT_NE(page.find("<th>Day counter (TIME.DAT)</th><td class=\"n\">?</td><td>not a number</td>"), std::string::npos);
 }
 
 // ---- The command -----------------------------------------------------------
