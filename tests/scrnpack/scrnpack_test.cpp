@@ -2,6 +2,7 @@
 // code, the library and temp.dat it leaves.
 #include "scrnpack/scrnpack.hpp"
 
+#include "scrnpack/command_line.hpp"
 #include "scrnpack/line_io.hpp"
 
 #include <sys/stat.h>
@@ -30,15 +31,19 @@ const std::string kBanner =
     "  by name, put in, replaced, or taken out again for editing.\n"
     "\n";
 const std::string kAdding = "\n  Could not find anything to replace, so adding it.\n";
-const std::string kDone = "\n1r0  ALL DONE!\n";
+const std::string kDone = "\n  ALL DONE!\n";
+const std::string kTwo = "@#ONE\r\none 1\r\none 2\r\n@#TWO\r\ntwo 1\r\n@#\r\n";
+const std::string kLong(300, 'x');
 
 class Scrnpack : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> args) {
     out.clear();
+    err.clear();
     keyModes.clear();
     ScrnpackIo io(machine);
     io.out = [this](std::string_view s) { out += s; };
+    io.err = [this](std::string_view s) { err += s; };
     io.keyMode = [this](bool on) { keyModes.push_back(on); };
     return RunScrnpack(args, io);
   }
@@ -48,11 +53,11 @@ class Scrnpack : public ::testing::Test {
 
   TempGameDir dir;
   FakeMachine machine;
-  std::string out;
+  std::string out, err;
   std::vector<bool> keyModes;
 };
 
-TEST_F(Scrnpack, FewerThanTwoArgumentsShowTheUsage) {
+TEST_F(Scrnpack, NoArgumentOrHelpShowsTheUsage) {
   const std::string usage = kBanner +
                             "  Usage.  To add or update a file:\n"
                             "  SCRNPACK <FILE TO ADD> <DAT FILE TO ADD IT TO>\n"
@@ -61,11 +66,46 @@ TEST_F(Scrnpack, FewerThanTwoArgumentsShowTheUsage) {
                             "  SCRNPACK <FILE TO EXTRACT> <DAT FILE TO TAKE FROM> <FILE TO EXTRACT TO>\n"
                             "   Example:  scrnpack bank plantxt.dat bank.ans\n"
                             "\n";
-  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"bank.ans"}}) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"},
+                            std::vector<std::string>{"bank.ans", "--help", "lib.dat"}}) {
     EXPECT_EQ(Run(args), 0);
     EXPECT_EQ(out, usage);
+    EXPECT_EQ(err, "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A command line that names no work the way it should is refused before any
+// file is looked at: one line on standard error, the short usage, code 2.
+TEST_F(Scrnpack, AMisusedCommandLineIsRefusedOnStandardError) {
+  Write("bank.ans", "x\r\n");
+  Write("lib.dat", kTwo);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"bank.ans"}, "a screen file needs a library, a section name a library and an output file"},
+      {{"--frob", "bank.ans", "lib.dat"}, "unknown option '--frob'"},
+      {{"bank.ans", "lib.dat", "--version"}, "unknown option '--version'"},
+      {{"--utf8", "bank.ans", "lib.dat"}, "--utf8 is for extracting a screen, not for adding one"},
+      {{"--new", "one", "lib.dat", "out.ans"}, "--new is for adding a screen, not for extracting one"},
+      {{"one", "lib.dat", "out.ans", "--raw"}, "--raw is for adding a screen, not for extracting one"},
+      {{"--\x1b[2J", "bank.ans", "lib.dat"}, "unknown option '--\xe2\x86\x90[2J'"},  // ESC as its glyph
+  };
+  for (const auto& [args, problem] : cases) {
+    EXPECT_EQ(Run(args), 2) << problem;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "scrnpack: " + problem + "\n" + scrnpack::kShortUsage);
+  }
+  EXPECT_EQ(Read("lib.dat"), kTwo);
+  EXPECT_FALSE(Exists("temp.dat"));
+  EXPECT_FALSE(Exists("out.ans"));
+}
+
+TEST_F(Scrnpack, OptionsStandAnywhereAndADoubleDashEndsThem) {
+  Write("lib.dat", "@#\r\n");
+  Write("--x.ans", "\xe2\x96\xb2\r\n");  // a UTF-8 triangle
+  ASSERT_EQ(Run({"--", "--x.ans", "lib.dat"}), 0) << err;
+  EXPECT_EQ(Read("lib.dat"), "@#--X\r\n\x1e\r\n@#\r\n");
+  ASSERT_EQ(Run({"--utf8", "--", "--x", "lib.dat", "out.ans"}), 0) << err;
+  EXPECT_EQ(Read("out.ans"), "\xe2\x96\xb2\r\n");
 }
 
 // --- The add pass ---------------------------------------------------------
@@ -96,8 +136,6 @@ TEST_P(AddTable, WritesTheNewLibraryAndLeavesItInTempDat) {
   EXPECT_TRUE(out.ends_with(kDone)) << out;
 }
 
-const std::string kTwo = "@#ONE\r\none 1\r\none 2\r\n@#TWO\r\ntwo 1\r\n@#\r\n";
-const std::string kLong(300, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddTable,
@@ -189,23 +227,19 @@ struct ExtractCase {
   std::string what;
   std::string library;
   std::string name;
-  std::optional<std::string> expected;  // nullopt: no output file
+  std::string expected;
 };
 
 void PrintTo(const ExtractCase& c, std::ostream* os) { *os << c.what; }
 
 class ExtractTable : public Scrnpack, public ::testing::WithParamInterface<ExtractCase> {};
 
-TEST_P(ExtractTable, CopiesTheSectionOrMakesNoFile) {
+TEST_P(ExtractTable, CopiesTheSection) {
   const ExtractCase& c = GetParam();
   Write("lib.dat", c.library);
   ASSERT_EQ(Run({c.name, "lib.dat", "out.ans"}), 0);
-  // The message is the same whether the section was found or not.
   EXPECT_EQ(out, kBanner + "  Extracted file to out.ans.\n\n");
-  if (c.expected)
-    EXPECT_EQ(Read("out.ans"), *c.expected);
-  else
-    EXPECT_FALSE(Exists("out.ans"));
+  EXPECT_EQ(Read("out.ans"), c.expected);
   EXPECT_EQ(Read("lib.dat"), c.library);
   EXPECT_FALSE(Exists("temp.dat"));
 }
@@ -218,7 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"a_lower_case_header_is_found", "@#bank\r\nb\r\n@#\r\n", "BaNk", "b\r\n"},
         ExtractCase{"the_header_text_anywhere_in_a_line_finds_the_first", "@#BANKER\r\ner\r\n@#BANK\r\nb\r\n@#\r\n",
                     "bank", "er\r\n"},
-        ExtractCase{"a_missing_section_makes_no_file", kTwo, "three", std::nullopt},
         ExtractCase{"a_line_holding_the_mark_anywhere_ends_the_copy", "@#A\r\n1\r\nx @# y\r\n2\r\n@#\r\n", "a",
                     "1\r\n"},
         ExtractCase{"a_line_beginning_with_at_does_not", "@#A\r\n@x\r\n@#\r\n", "a", "@x\r\n"},
@@ -266,19 +299,62 @@ TEST_F(Scrnpack, ALineEndSplitAcrossTwoReadBlocksIsOneLineEnd) {
 
 // --- Failures ------------------------------------------------------------
 
-TEST_F(Scrnpack, MissingFilesAreReportedAndNothingIsWritten) {
-  Write("lib.dat", kTwo);
-  Write("bank.ans", "x\r\n");
-  EXPECT_EQ(Run({"nope.ans", "lib.dat"}), 0);
-  EXPECT_EQ(out, kBanner + "  Can't find nope.ans.\n\n");
-  EXPECT_EQ(Run({"bank.ans", "nope.dat"}), 0);
-  EXPECT_EQ(out, kBanner + "  Can't find nope.dat.\n\n");
-  EXPECT_EQ(Run({"bank", "nope.dat", "out.ans"}), 0);
-  EXPECT_EQ(out, kBanner + "  Sorry, could not find nope.dat.\n\n");
-  EXPECT_EQ(Read("lib.dat"), kTwo);
-  EXPECT_FALSE(Exists("temp.dat"));
-  EXPECT_FALSE(Exists("out.ans"));
-  EXPECT_TRUE(keyModes.empty());
+// How a run ends, as a script sees it: what it says and its exit code.  An
+// output file of an earlier run is there before each; a game node may hold
+// the library, reading it (as the game shows a screen) or denying everyone.
+TEST_F(Scrnpack, EveryOutcomeHasItsMessageAndExitCode) {
+  const uint8_t reading = dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone);
+  const uint8_t denyingAll = dos::ModeByte(dos::Access::ReadWrite, dos::Sharing::DenyAll);
+  const std::string added = kTwo.substr(0, kTwo.size() - 4) + "@#BANK\r\nx\r\n@#\r\n";
+  const struct {
+    std::string what;
+    std::vector<std::string> args;
+    std::optional<uint8_t> hold;
+    int code;
+    std::string said;  // after the banner
+    std::string library, output;  // lib.dat and out.ans after the run
+    bool work;                    // temp.dat is left
+  } cases[] = {
+      {"extract: found", {"one", "lib.dat", "out.ans"}, {}, 0, "  Extracted file to out.ans.\n\n", kTwo,
+       "one 1\r\none 2\r\n", false},
+      {"extract: found while a game reads the library", {"two", "lib.dat", "out.ans"}, reading, 0,
+       "  Extracted file to out.ans.\n\n", kTwo, "two 1\r\n", false},
+      {"extract: section missing", {"three", "lib.dat", "out.ans"}, {}, 2,
+       "  There is no section three in lib.dat; no file was written.\n\n", kTwo, "earlier\r\n", false},
+      {"extract: library missing", {"one", "nope.dat", "out.ans"}, {}, 2, "  Sorry, could not find nope.dat.\n\n",
+       kTwo, "earlier\r\n", false},
+      {"extract: library held", {"one", "lib.dat", "out.ans"}, denyingAll, 5,
+       "  Opening lib.dat failed: DOS error 5 (File access denied).\n", kTwo, "earlier\r\n", false},
+      {"add: done", {"bank.ans", "lib.dat"}, {}, 0, kAdding + kDone, added, "earlier\r\n", true},
+      {"add: library missing", {"bank.ans", "nope.dat"}, {}, 2,
+       "  Can't find nope.dat.\n  To start a new library with this screen, add --new.\n\n", kTwo, "earlier\r\n",
+       false},
+      {"add: screen file missing", {"nope.ans", "lib.dat"}, {}, 2, "  Can't find nope.ans.\n\n", kTwo,
+       "earlier\r\n", false},
+      {"add: library held", {"bank.ans", "lib.dat"}, reading, 5,
+       kAdding +
+           "  Replacing lib.dat failed: DOS error 5 (File access denied).\n"
+           "  The library lib.dat is as it was; temp.dat holds the new one.\n",
+       kTwo, "earlier\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("lib.dat", kTwo);
+    Write("bank.ans", "x\r\n");
+    Write("out.ans", "earlier\r\n");
+    std::filesystem::remove("temp.dat");
+    dos::File game;
+    if (c.hold) {
+      ASSERT_EQ(dos::OpenExisting("lib.dat", *c.hold, game), 0);
+    }
+    EXPECT_EQ(Run(c.args), c.code);
+    game = dos::File();
+    EXPECT_EQ(out, kBanner + c.said);
+    EXPECT_EQ(Read("lib.dat"), c.library);
+    EXPECT_EQ(Read("out.ans"), c.output);
+    EXPECT_EQ(Exists("temp.dat"), c.work);
+    EXPECT_FALSE(Exists("nope.dat"));
+  }
 }
 
 // Each case breaks one step; the library stays byte for byte as it was and
@@ -375,9 +451,9 @@ TEST_F(Scrnpack, ALibraryHeldByAGameIsWaitedForThenLeftAlone) {
 
 TEST_F(Scrnpack, NamesReachTheOutputAsGlyphsNeverAsRawBytes) {
   Write("lib.dat", kTwo);
-  EXPECT_EQ(Run({"b\xc3\xa4nk\x01.ans", "lib.dat"}), 0);
+  EXPECT_EQ(Run({"b\xc3\xa4nk\x01.ans", "lib.dat"}), 2);
   EXPECT_EQ(out, kBanner + "  Can't find b\xc3\xa4nk\xe2\x98\xba.ans.\n\n");  // ä stays ä, 1 is a smiling face
-  EXPECT_EQ(Run({"a\x1b" "x\x1b[2Jb", "lib.dat"}), 0);
+  EXPECT_EQ(Run({"a\x1b" "x\x1b[2Jb", "lib.dat"}), 2);
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_NE(out.find("  Can't find a\xe2\x86\x90" "b."), std::string::npos) << out;  // ESC x: the arrow glyph
 }
@@ -387,7 +463,7 @@ TEST_F(Scrnpack, ColourModeSendsSgrAndResetsAtTheEnd) {
   io.out = [this](std::string_view s) { out += s; };
   io.color = true;
   out.clear();
-  EXPECT_EQ(RunScrnpack({"nope.ans", "lib.dat"}, io), 0);
+  EXPECT_EQ(RunScrnpack({"nope.ans", "lib.dat"}, io), 2);
   EXPECT_TRUE(out.ends_with("\x1b[0;97m  \x1b[0;94mCan't find \x1b[0;96mnope.ans\x1b[0;94m.\n\n\x1b[0m")) << out;
 }
 
