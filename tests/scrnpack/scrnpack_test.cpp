@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "console/library_screen.hpp"
+#include "platform/cp437.hpp"
 #include "platform/dos_file.hpp"
+#include "scrnpack/screen_charset.hpp"
+#include "support/console_fixture.hpp"
 #include "support/fake_machine.hpp"
 #include "support/game_dir.hpp"
 
@@ -465,24 +469,198 @@ TEST_F(Scrnpack, ColourModeSendsSgrAndResetsAtTheEnd) {
   out.clear();
   EXPECT_EQ(RunScrnpack({"nope.ans", "lib.dat"}, io), 2);
   EXPECT_TRUE(out.ends_with("\x1b[0;97m  \x1b[0;94mCan't find \x1b[0;96mnope.ans\x1b[0;94m.\n\n\x1b[0m")) << out;
+  Write("lib.dat", "@#\r\n");
+  Write("bank.ans", "x\r\n");
+  out.clear();
+  EXPECT_EQ(RunScrnpack({"bank.ans", "lib.dat"}, io), 0);
+  EXPECT_TRUE(out.ends_with("\n  ALL DONE!\n\x1b[0m")) << out;
 }
 
-// The program itself: plain text into a pipe, the exit code of a failure.
+// --- Screens written in UTF-8 ----------------------------------------------
+
+const std::string kConverted =
+    "  bank.ans is UTF-8: its characters go in as CP437 (--raw keeps the bytes as they are).\n";
+
+// Every byte that is a glyph on the game's screen, as a UTF-8 editor writes
+// it, goes in as that byte and comes back out with --utf8 as it went in; the
+// bytes the game acts on (tab, escape ...) pass as themselves both ways.
+TEST_F(Scrnpack, EveryCp437GlyphGoesInAndComesBackOut) {
+  std::string utf8, cp437;
+  for (int row = 0; row < 16; ++row) {
+    // Each line starts with a letter, so that no line begins with "@".
+    utf8 += "|";
+    cp437 += "|";
+    for (int col = 0; col < 16; ++col) {
+      const auto b = static_cast<uint8_t>(row * 16 + col);
+      if (scrnpack::IsActingByte(b)) continue;
+      utf8.append(Cp437ToUtf8(b));
+      cp437 += static_cast<char>(b);
+    }
+    utf8 += "\r\n";
+    cp437 += "\r\n";
+  }
+  const std::string acting = "\t\x1b[1;33m`%\x07\x08\x0c\r\n";  // as typed: the same in both
+  utf8 += acting;
+  cp437 += acting;
+  Write("bank.ans", utf8);
+  Write("lib.dat", kTwo);
+  ASSERT_EQ(Run({"bank.ans", "lib.dat"}), 0) << out;
+  EXPECT_EQ(out, kBanner + kConverted + kAdding + kDone);
+  EXPECT_EQ(Read("lib.dat"), kTwo.substr(0, kTwo.size() - 4) + "@#BANK\r\n" + cp437 + "@#\r\n");
+
+  ASSERT_EQ(Run({"bank", "lib.dat", "stored.ans"}), 0);
+  EXPECT_EQ(Read("stored.ans"), cp437);
+  ASSERT_EQ(Run({"--utf8", "bank", "lib.dat", "back.ans"}), 0);
+  EXPECT_EQ(Read("back.ans"), utf8);
+  EXPECT_EQ(out, kBanner + "  Extracted file to back.ans.\n\n");
+
+  // Added again as it came back out, nothing changes.
+  const std::string library = Read("lib.dat");
+  Write("bank.ans", Read("back.ans"));
+  ASSERT_EQ(Run({"bank.ans", "lib.dat"}), 0);
+  EXPECT_EQ(Read("lib.dat"), library);
+}
+
+// What the add does with a screen file's characters.
+TEST_F(Scrnpack, AScreenFileIsConvertedOnlyWhenItIsUtf8BeyondAscii) {
+  const struct {
+    std::string what, screen;
+    bool raw;
+    std::string stored;  // the section's lines in the library
+    bool converted;
+  } cases[] = {
+      {"UTF-8 art", "\xe2\x96\xb2\xe2\x89\x88\xe2\x96\x91\r\n", false, "\x1e\xf7\xb0\r\n", true},
+      {"escape sequences, colour codes and tabs stay", "\x1b[1;33m`4\xe2\x96\xb2\t\xc3\xa9\r\n", false,
+       "\x1b[1;33m`4\x1e\t\x82\r\n", true},
+      {"a byte-order mark is dropped", "\xef\xbb\xbfhi \xc3\xa9\r\n", false, "hi \x82\r\n", true},
+      {"a byte-order mark before ASCII alone", "\xef\xbb\xbfhi\r\n", false, "hi\r\n", true},
+      {"ASCII is taken as it is", "plain `%text\r\n", false, "plain `%text\r\n", false},
+      {"CP437 art is taken as it is", "\xdb\xdb\xb0 \xc9\xcd\xbb\r\n", false, "\xdb\xdb\xb0 \xc9\xcd\xbb\r\n", false},
+      {"UTF-8 at first, CP437 later", "\xc3\xa9\r\n\xdb\r\n", false, "\xc3\xa9\r\n\xdb\r\n", false},
+      {"a character without CP437 form in a file that is not UTF-8", "\xe2\x98\x83\r\n\xdb\r\n", false,
+       "\xe2\x98\x83\r\n\xdb\r\n", false},
+      {"an overlong form is not UTF-8", "\xc0\xaf\xc3\xa9\r\n", false, "\xc0\xaf\xc3\xa9\r\n", false},
+      {"a surrogate is not UTF-8", "\xed\xa0\x80\xc3\xa9\r\n", false, "\xed\xa0\x80\xc3\xa9\r\n", false},
+      {"a cut sequence at the end of a line is not UTF-8", "\xc3\xa9\xe2\x96\r\n", false,
+       "\xc3\xa9\xe2\x96\r\n", false},
+      {"--raw keeps UTF-8 bytes", "\xe2\x96\xb2\r\n", true, "\xe2\x96\xb2\r\n", false},
+      {"--raw keeps what has no CP437 form", "\xe2\x98\x83\r\n", true, "\xe2\x98\x83\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("lib.dat", "@#\r\n");
+    Write("bank.ans", c.screen);
+    std::vector<std::string> args = {"bank.ans", "lib.dat"};
+    if (c.raw) args.insert(args.begin(), "--raw");
+    ASSERT_EQ(Run(args), 0) << out;
+    EXPECT_EQ(Read("lib.dat"), "@#BANK\r\n" + c.stored + "@#\r\n");
+    EXPECT_EQ(out, kBanner + (c.converted ? kConverted : "") + kAdding + kDone);
+  }
+}
+
+// A UTF-8 character that the game cannot show refuses the whole file, at its
+// line and column (in characters), before anything is written.
+TEST_F(Scrnpack, ACharacterTheGameCannotShowRefusesTheFile) {
+  Write("lib.dat", kTwo);
+  Write("bank.ans", "ok\r\n\xc3\xa9x\xe2\x98\x83 \xe2\x98\x83\r\n");
+  EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 13);
+  EXPECT_EQ(out, kBanner +
+                     "  bank.ans is UTF-8, but at line 2, column 3: U+2603 has no CP437 form (2 such characters in "
+                     "all).  Nothing was written.  DOS error 13 (invalid data).\n"
+                     "  The library lib.dat is as it was.\n");
+  EXPECT_EQ(Read("lib.dat"), kTwo);
+  EXPECT_FALSE(Exists("temp.dat"));
+
+  // The glyphs of the bytes the game acts on: the byte would act, not show.
+  const std::pair<uint8_t, std::string> acting[] = {
+      {7, "a bell"},      {8, "a backspace"},   {9, "a tab"},
+      {10, "a line end"}, {12, "a clear screen"}, {13, "a line end"},
+      {26, "the end of the library's text"},    {27, "the start of an ANSI sequence"},
+  };
+  for (const auto& [b, use] : acting) {
+    Write("bank.ans", std::string("\xc3\xa9\r\nab").append(Cp437ToUtf8(b)) + "\r\n");
+    EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 13) << int(b);
+    char code[8];
+    std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(kCp437ToUnicode[b]));
+    EXPECT_NE(out.find("at line 2, column 3: U+" + std::string(code) + " is CP437 byte " + std::to_string(b) +
+                       ", which the game takes for " + use + ", not a glyph.  Nothing was written."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Read("lib.dat"), kTwo);
+    EXPECT_FALSE(Exists("temp.dat"));
+  }
+}
+
+// --- A new library -------------------------------------------------------
+
+TEST_F(Scrnpack, NewMakesALibraryThatTheGameAndExtractionRead) {
+  Write("bank.ans", "`4\xe2\x96\xb2 Bank\r\nline 2\r\n");
+  ASSERT_EQ(Run({"--new", "bank.ans", "PLGRAPH.DAT"}), 0) << out;
+  EXPECT_EQ(out, kBanner + kConverted + "\n  Making the new library PLGRAPH.DAT.\n" + kDone);
+  EXPECT_EQ(Read("PLGRAPH.DAT"), "@#BANK\r\n`4\x1e Bank\r\nline 2\r\n@#\r\n");
+
+  testing::ConsoleWorld game;  // the game's reader, showing the picture
+  FileState fs(game.machine);
+  ShowLibraryScreen(game.con, fs, "bank", "PLGRAPH.DAT", false);
+  EXPECT_EQ(game.Row(1), "\x1e Bank");
+  EXPECT_EQ(game.AttrAt(1, 1), 4);
+  EXPECT_EQ(game.Row(2), "line 2");
+  EXPECT_EQ(game.Row(3), "");
+
+  ASSERT_EQ(Run({"bank", "PLGRAPH.DAT", "out.ans"}), 0);
+  EXPECT_EQ(Read("out.ans"), "`4\x1e Bank\r\nline 2\r\n");
+
+  // On a library that is there already, --new adds as usual.
+  Write("dock.ans", "dock\r\n");
+  ASSERT_EQ(Run({"--new", "dock.ans", "PLGRAPH.DAT"}), 0) << out;
+  EXPECT_EQ(out, kBanner + "  PLGRAPH.DAT is there already: the screen goes into it.\n" + kAdding + kDone);
+  EXPECT_EQ(Read("PLGRAPH.DAT"), "@#BANK\r\n`4\x1e Bank\r\nline 2\r\n@#DOCK\r\ndock\r\n@#\r\n");
+}
+
+TEST_F(Scrnpack, NewMakesNothingWhenTheLibraryCannotBeMade) {
+  Write("bank.ans", "x\r\n");
+  EXPECT_EQ(Run({"--new", "bank.ans", "no/lib.dat"}), 3);
+  EXPECT_EQ(out, kBanner +
+                     "  Creating no/lib.dat failed: DOS error 3 (Path not found).\n"
+                     "  The library no/lib.dat was not made.\n");
+  Write("bank.ans", "\xe2\x98\x83\r\n");
+  EXPECT_EQ(Run({"--new", "bank.ans", "lib.dat"}), 13);
+  EXPECT_TRUE(out.ends_with("  The library lib.dat was not made.\n")) << out;
+  EXPECT_FALSE(Exists("lib.dat"));
+  EXPECT_FALSE(Exists("temp.dat"));
+  EXPECT_FALSE(Exists("no"));
+}
+
+// The program itself: plain text into a pipe, whatever the end, and its
+// exit code.
 TEST_F(Scrnpack, TheProgramWritesPlainTextIntoAPipe) {
   const std::string bin = VOSK_BINARY_DIR "/scrnpack";
   if (access(bin.c_str(), X_OK) != 0) GTEST_SKIP() << "scrnpack is not built";
+  auto run = [&](const std::string& args, int& code) {
+    FILE* p = popen(("unset NO_COLOR; '" + bin + "' " + args + " 2>&1").c_str(), "r");
+    std::string text;
+    if (p == nullptr) return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    code = WEXITSTATUS(pclose(p));
+    return text;
+  };
+  Write("lib.dat", "@#A\r\n1\r\n@#\r\n");
+  Write("bank.ans", "\xe2\x96\xb2\r\n");
+  int code = -1;
+  std::string text = run("bank.ans lib.dat", code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(text, kBanner + kConverted + kAdding + kDone);
+
   Write("lib.dat", "@#A\r\n1\r\n\x1a@#B\r\n@#\r\n");
-  Write("bank.ans", "x\r\n");
-  FILE* p = popen(("unset NO_COLOR; '" + bin + "' bank.ans lib.dat 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string text;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-  const int status = pclose(p);
-  EXPECT_EQ(WEXITSTATUS(status), 13);
+  text = run("bank.ans lib.dat", code);
+  EXPECT_EQ(code, 13);
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
   EXPECT_TRUE(text.starts_with(kBanner)) << text;
   EXPECT_TRUE(text.ends_with("  The library lib.dat is as it was.\n")) << text;
+
+  EXPECT_EQ(run("nope.ans lib.dat", code), kBanner + "  Can't find nope.ans.\n\n");
+  EXPECT_EQ(code, 2);
 }
 
 TEST(SectionNameOf, TakesTheLastComponentWithoutAShortExtension) {
