@@ -351,12 +351,13 @@ class Program {
         what.append(" has no CP437 form");
       if (survey.UnconvertibleCount() > 1)
         what.append(" (").append(CountText(survey.UnconvertibleCount(), "such character", "such characters")).append(" in all)");
-      throw Refusal{kInvalidData, "  `9`!" + Shown(screenFile) + "`9 is UTF-8, but at line " + std::to_string(bad->line) +
-                                      ", column " + std::to_string(bad->column) + ": " + what +
-                                      ".  Nothing was written.  DOS error 13 (invalid data)."};
+      throw Refusal{kInvalidData, "  `!" + Shown(screenFile) + "`9, line " + std::to_string(bad->line) + ", column " +
+                                      std::to_string(bad->column) + ": " + what +
+                                      ".`\\  `9The file is UTF-8 and cannot go in as CP437: nothing was written.  "
+                                      "DOS error 13 (invalid data)."};
     }
     convertScreen_ = true;
-    Say("  `!" + Shown(screenFile) + "`9 is UTF-8: its characters go in as CP437 (`%--raw`9 keeps the bytes as they are).");
+    Say("  `9Converted `!" + Shown(screenFile) + "`9 from UTF-8 to CP437 (`%--raw`9 keeps its bytes).");
   }
 
   void HoldOnKey() {

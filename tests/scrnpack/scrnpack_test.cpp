@@ -479,7 +479,7 @@ TEST_F(Scrnpack, ColourModeSendsSgrAndResetsAtTheEnd) {
 // --- Screens written in UTF-8 ----------------------------------------------
 
 const std::string kConverted =
-    "  bank.ans is UTF-8: its characters go in as CP437 (--raw keeps the bytes as they are).\n";
+    "  Converted bank.ans from UTF-8 to CP437 (--raw keeps its bytes).\n";
 
 // Every byte that is a glyph on the game's screen, as a UTF-8 editor writes
 // it, goes in as that byte and comes back out with --utf8 as it went in; the
@@ -565,8 +565,9 @@ TEST_F(Scrnpack, ACharacterTheGameCannotShowRefusesTheFile) {
   Write("bank.ans", "ok\r\n\xc3\xa9x\xe2\x98\x83 \xe2\x98\x83\r\n");
   EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 13);
   EXPECT_EQ(out, kBanner +
-                     "  bank.ans is UTF-8, but at line 2, column 3: U+2603 has no CP437 form (2 such characters in "
-                     "all).  Nothing was written.  DOS error 13 (invalid data).\n"
+                     "  bank.ans, line 2, column 3: U+2603 has no CP437 form (2 such characters in all).\n"
+                     "  The file is UTF-8 and cannot go in as CP437: nothing was written.  DOS error 13 (invalid "
+                     "data).\n"
                      "  The library lib.dat is as it was.\n");
   EXPECT_EQ(Read("lib.dat"), kTwo);
   EXPECT_FALSE(Exists("temp.dat"));
@@ -582,8 +583,8 @@ TEST_F(Scrnpack, ACharacterTheGameCannotShowRefusesTheFile) {
     EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 13) << int(b);
     char code[8];
     std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(kCp437ToUnicode[b]));
-    EXPECT_NE(out.find("at line 2, column 3: U+" + std::string(code) + " is CP437 byte " + std::to_string(b) +
-                       ", which the game takes for " + use + ", not a glyph.  Nothing was written."),
+    EXPECT_NE(out.find("  bank.ans, line 2, column 3: U+" + std::string(code) + " is CP437 byte " + std::to_string(b) +
+                       ", which the game takes for " + use + ", not a glyph.\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(Read("lib.dat"), kTwo);
