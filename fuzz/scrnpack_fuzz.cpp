@@ -12,9 +12,9 @@
 //   takes for a section end, no other line naming the section, no library
 //   line that begins with "@" but holds no "@#"), extracting
 //   the section after the add gives the screen's lines back, each ending in
-//   CR LF (with --utf8 when the add converted the screen from UTF-8, less a
-//   leading byte-order mark), and adding the same screen again changes
-//   nothing;
+//   CR LF (with --utf8 when the add converted the screen from UTF-8: less a
+//   leading byte-order mark, control bytes that are glyphs as those glyphs),
+//   and adding the same screen again changes nothing;
 // - no file is left open, no work file but temp.dat is left behind.
 //
 // Input: the library and the screen (file slots), a flag byte (bit 0
@@ -27,6 +27,7 @@
 #include "console/text_helpers.hpp"
 #include "fileio/work_files.hpp"
 #include "harness.hpp"
+#include "platform/cp437.hpp"
 #include "scrnpack/screen_charset.hpp"
 #include "scrnpack/scrnpack.hpp"
 
@@ -54,6 +55,21 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string Seen(const std::string& line) { return line.substr(0, 255); }
+
+// A converted screen's line as --utf8 gives it back: a leading byte-order
+// mark is gone, and a control byte that the game shows as a glyph (1 a
+// smiling face, 127 a house) comes back as that glyph.
+std::string AsExtractedUtf8(const std::string& line, bool first) {
+  std::string r;
+  for (size_t i = first && line.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < line.size(); ++i) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if ((b < 0x20 || b == 0x7F) && !scrnpack::IsActingByte(b))
+      r.append(Cp437ToUtf8(b));
+    else
+      r += line[i];
+  }
+  return r;
+}
 
 void CheckPrinted(const std::string& out, bool color) {
   for (size_t i = 0; i < out.size();) {
@@ -140,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (clean) {
     for (const std::string& line : Lines(*screen)) {
       clean = clean && (line.empty() || line[0] != '@') && line.find("@#") == std::string::npos;
-      expected += (converts && expected.empty() && line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line) + "\r\n";
+      expected += (converts ? AsExtractedUtf8(line, expected.empty()) : line) + "\r\n";
     }
     // The readers disagree about a library line that begins with "@" but
     // holds no "@#": the add pass ends the section it replaces there, the
