@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "console/console.hpp"
@@ -189,6 +190,10 @@ class Program {
     Say("  `#To extract a file to edit:");
     Say("  `%SCRNPACK <FILE TO EXTRACT> <DAT FILE TO TAKE FROM> <FILE TO EXTRACT TO>");
     Say("   `!Example:  `9scrnpack bank plantxt.dat bank.ans");
+    Say("  `#Options:");
+    Say("   `%--new`9   with a screen file: make the library when it is not there");
+    Say("   `%--raw`9   with a screen file: keep its bytes, no conversion from UTF-8");
+    Say("   `%--utf8`9  with a section name: write the extracted screen in UTF-8");
     Say("");
   }
 
@@ -385,6 +390,11 @@ class Program {
     if (SameFile(screenFile, library))
       throw Refusal{dos::kAccessDenied, "  `9Cannot add `!" + Shown(screenFile) +
                                             "`9 to itself: it is the library."};
+    // A new library of the work file's name would be the work file itself.
+    if (creating_ && std::filesystem::absolute(ResolveDosPath(library)).lexically_normal() ==
+                         std::filesystem::absolute(ResolveDosPath(kWorkFile)).lexically_normal())
+      throw Refusal{dos::kAccessDenied, "  `9`!" + Shown(library) + "`9 is the work file `!" + std::string(kWorkFile) +
+                                            "`9 itself; name the library otherwise."};
     for (const std::string* input : {&library, &screenFile})
       if (SameFile(kWorkFile, *input))
         throw Refusal{dos::kAccessDenied, "  `9`!" + Shown(*input) + "`9 is the work file `!" + std::string(kWorkFile) +

@@ -69,6 +69,10 @@ TEST_F(Scrnpack, NoArgumentOrHelpShowsTheUsage) {
                             "  To extract a file to edit:\n"
                             "  SCRNPACK <FILE TO EXTRACT> <DAT FILE TO TAKE FROM> <FILE TO EXTRACT TO>\n"
                             "   Example:  scrnpack bank plantxt.dat bank.ans\n"
+                            "  Options:\n"
+                            "   --new   with a screen file: make the library when it is not there\n"
+                            "   --raw   with a screen file: keep its bytes, no conversion from UTF-8\n"
+                            "   --utf8  with a section name: write the extracted screen in UTF-8\n"
                             "\n";
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"},
                             std::vector<std::string>{"bank.ans", "--help", "lib.dat"}}) {
@@ -412,6 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"the_library_is_the_work_file", [] { TempGameDir::WriteFile("temp.dat", kTwo); }, {"bank.ans", "temp.dat"}, 5,
                  "  temp.dat is the work file temp.dat itself; rename it first.\n"
                  "  The library temp.dat is as it was.\n"},
+        FailCase{"a_new_library_named_as_the_work_file", [] {}, {"--new", "bank.ans", "./temp.dat"}, 5,
+                 "  ./temp.dat is the work file temp.dat itself; name the library otherwise.\n"
+                 "  The library ./temp.dat was not made.\n"},
         FailCase{"the_library_is_a_directory", [] { std::filesystem::create_directory("dir.dat"); },
                  {"bank.ans", "dir.dat"}, 5, "  Opening dir.dat failed: DOS error 5 (File access denied).\n"},
         FailCase{"adding_the_library_to_itself", [] {}, {"lib.dat", "LIB.DAT"}, 5,
