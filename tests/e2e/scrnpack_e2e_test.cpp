@@ -1,9 +1,12 @@
-// scrnpack at a real terminal, as a sysop on a Linux console uses it: a
+// scrnpack as a sysop on a Linux console uses it: at a real terminal, a
 // screen written in UTF-8 starts a new library, comes back out in UTF-8 for
-// the editor, and a section that is not there ends the run with code 2.
+// the editor, and a section that is not there ends the run with code 2; run
+// from a script, a misused command line ends with 2 and prints nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/game_dir.hpp"
 #include "tmux.hpp"
@@ -32,6 +35,21 @@ TEST(ScrnpackInTmux, AUtf8ScreenGoesIntoANewLibraryAndComesBackOut) {
     EXPECT_NE(screen.find(std::string("\n") + line + "\n"), std::string::npos) << line << t.Describe();
   EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "PLGRAPH.DAT"), "@#BANK\r\n`4\x1e\xf7\xb0 Bank\r\n@#\r\n");
   EXPECT_FALSE(TempGameDir::Exists(dir.Path() / "x.txt"));
+}
+
+// A misused command line says so on standard error only, touches nothing and
+// ends with 2, as voskset does with an unknown option.
+TEST(ScrnpackOptions, AMisusedCommandLineExitsTwoWithNothingOnStandardOutput) {
+  TempGameDir dir;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--frobnicate", "bank.ans", "lib.dat"},
+                                               std::vector<std::string>{"bank.ans"}}) {
+    std::vector<std::string> argv = {e2e::BinaryPath("scrnpack")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const e2e::CommandResult r = e2e::RunCommand(argv);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace
