@@ -548,6 +548,8 @@ TEST_F(Scrnpack, AScreenFileIsConvertedOnlyWhenItIsUtf8BeyondAscii) {
        "\xe2\x98\x83\r\n\xdb\r\n", false},
       {"an overlong form is not UTF-8", "\xc0\xaf\xc3\xa9\r\n", false, "\xc0\xaf\xc3\xa9\r\n", false},
       {"a surrogate is not UTF-8", "\xed\xa0\x80\xc3\xa9\r\n", false, "\xed\xa0\x80\xc3\xa9\r\n", false},
+      {"past U+10FFFF is not UTF-8", "\xf4\x90\x80\x80\xc3\xa9\r\n", false, "\xf4\x90\x80\x80\xc3\xa9\r\n",
+       false},
       {"a cut sequence at the end of a line is not UTF-8", "\xc3\xa9\xe2\x96\r\n", false,
        "\xc3\xa9\xe2\x96\r\n", false},
       {"--raw keeps UTF-8 bytes", "\xe2\x96\xb2\r\n", true, "\xe2\x96\xb2\r\n", false},
@@ -569,7 +571,7 @@ TEST_F(Scrnpack, AScreenFileIsConvertedOnlyWhenItIsUtf8BeyondAscii) {
 // line and column (in characters), before anything is written.
 TEST_F(Scrnpack, ACharacterTheGameCannotShowRefusesTheFile) {
   Write("lib.dat", kTwo);
-  Write("bank.ans", "ok\r\n\xc3\xa9x\xe2\x98\x83 \xe2\x98\x83\r\n");
+  Write("bank.ans", "ok\r\n\xc3\xa9x\xe2\x98\x83 \xf0\x9f\x98\x80\r\n");  // a snowman, a smiley
   EXPECT_EQ(Run({"bank.ans", "lib.dat"}), 13);
   EXPECT_EQ(out, kBanner +
                      "  bank.ans, line 2, column 3: U+2603 has no CP437 form (2 such characters in all).\n"
