@@ -8,8 +8,9 @@
 // FF 12 clears the screen, Ctrl-Z 26 ends the library's text and ESC 27
 // starts an ANSI sequence.  These acting bytes pass both ways as themselves
 // (an ANSI screen keeps its escape sequences, a tab stays a tab); the glyphs
-// the code page draws for them (the bullet, the arrows ... ) cannot be put
-// in a screen, since the game would act on the byte instead of showing it.
+// the code page draws for them (a bullet, a ringed box, the left and right
+// arrows, a note ...) cannot be put in a screen, since the game would act on
+// the byte instead of showing it.
 // Every other byte, the rest of the control range (1 a smiling face, 30 an
 // up-pointing triangle, 127 a house) included, is its glyph.
 //
