@@ -135,6 +135,12 @@ int main(int argc, char** argv) {
   Seed("fuzz_scrnpack", "replace", SlotBytes(library) + SlotBytes(bank) + static_cast<char>(4 << 1) + "bank" + '\0');
   Seed("fuzz_scrnpack", "add", SlotBytes(library) + SlotBytes(bank) + static_cast<char>(4 << 1 | 1) + "Dock" + '\2' + "xy");
   Seed("fuzz_scrnpack", "pictures", SlotBytes(pictures) + SlotBytes(bank) + static_cast<char>(2 << 1) + "P3" + '\0');
+  // A screen written in UTF-8 (converted as it is added), and one started
+  // in a new library (option byte after the keys: 1 --raw, 2 --new).
+  const std::string utf8 = "\xe2\x96\xb2 `4Bank \xe2\x89\x88\xe2\x96\x91\r\n\xc3\xa9t\xc3\xa9\r\n";
+  Seed("fuzz_scrnpack", "utf8", SlotBytes(library) + SlotBytes(utf8) + static_cast<char>(4 << 1) + "bank" + '\0' + '\0');
+  Seed("fuzz_scrnpack", "new-library",
+       SlotBytes(std::nullopt) + SlotBytes(utf8) + static_cast<char>(4 << 1) + "dock" + '\0' + '\2');
 
   // The data files.
   Seed("fuzz_record_game", "defaults", game);
