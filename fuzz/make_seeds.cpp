@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
                                   Piece("2~", 50) + Piece("\x1b[1", 0) + Piece(";", 40));
   Seed("fuzz_keys", "text", std::string(1, 25) + Piece("ab\r\nc\x7f\x03\x00", 0) + Piece("\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80", 1) +
                                 Piece("\xc3", 0, false) + Piece("\xa9\xff", 100));
+  // Kept as found: a pasted glyph of a control position (U+25D9, the glyph of
+  // 10) once came out as a raw line feed.
+  Seed("fuzz_keys", "control_glyphs",
+       std::string("\x19\x19\x7e\x00\x61\xb9\xe2\xa9\xd4\x80\x14\xa9\xe2\x9f\x98\xc3\x82\xe2\x97\x99\xc3\x82"
+                   "\xff\x64\x2b\xff",
+                   26));
   Seed("fuzz_keys", "function", std::string(1, 60) + Piece("\x1bOP\x1b[15~\x1b[21~\x1b[H\x1b[F\x1b[4~\x1b[Z", 0));
 
   // The screen-library display.

@@ -24,7 +24,7 @@ bool IoRetryCheck(Console& con, FileState& fs, int32_t timeout, int32_t error, s
   PlainWriteLn(con);
   const std::string message = "  `bERROR`8 `%" + LongToStr(error) + " `9with file `!" + std::string(name) +
                               " `9" + RunErrorText(error);
-  PlainWriteLn(con, StripCodes(message));
+  PlainReportLine(con, StripCodes(message));
   AppendLine(fs, StripCodes(TimeStamp(m)) + " " + StripCodes(message), "ERROR.LOG");
   throw ProgramStop{0};
 }
