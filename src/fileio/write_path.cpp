@@ -464,6 +464,15 @@ struct WriteTransaction::Impl {
         out = p.get();
         return dos::kOk;
       }
+    // Another name of a file already in the transaction (a hard link) is
+    // that file: a second open of it would wait for the first.
+    struct stat named;
+    if (stat(resolved.c_str(), &named) == 0)
+      for (auto& p : plans)
+        if (p->existed && p->dev == named.st_dev && p->ino == named.st_ino) {
+          out = p.get();
+          return dos::kOk;
+        }
     auto plan = std::make_unique<FilePlan>();
     plan->display = Display(path);
     plan->resolved = resolved;
