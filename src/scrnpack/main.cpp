@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/error_log.hpp"
+#include "console/exit_handler.hpp"
 #include "fileio/work_files.hpp"
+#include "platform/program_end.hpp"
 #include "platform/dos_path.hpp"
 #include "scrnpack/command_line.hpp"
 #include "scrnpack/scrnpack.hpp"
@@ -41,11 +44,20 @@ int main(int argc, char** argv) {
     std::printf("scrnpack %s\n", VOSK_VERSION);
     return 0;
   }
+  vosk::scrnpack::StdinMachine machine;
   // The usage screen and a misused command line touch no file.
   if (const vosk::scrnpack::Command command = vosk::scrnpack::ParseCommand(args);
-      command.mode == vosk::scrnpack::Command::Mode::Add || command.mode == vosk::scrnpack::Command::Mode::Extract)
+      command.mode == vosk::scrnpack::Command::Mode::Add || command.mode == vosk::scrnpack::Command::Mode::Extract) {
+    vosk::FileState fs(machine);
+    try {
+      vosk::RollBackUnfinishedChanges(fs, "");
+    } catch (const vosk::RunError& e) {
+      std::fprintf(stderr, "scrnpack: an unfinished change in this directory could not be rolled back (%s)\n",
+                   vosk::RunErrorText(e.number).c_str());
+      return 2;
+    }
     SweepWorkFiles(command.files);
-  vosk::scrnpack::StdinMachine machine;
+  }
   vosk::ScrnpackIo io(machine);
   auto writeTo = [](int fd) {
     return [fd](std::string_view text) {
