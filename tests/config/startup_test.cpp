@@ -138,6 +138,21 @@ TEST_F(StartUpTest, ANewGameStartsFromTheStarterUniverse) {
   EXPECT_TRUE(Wrote(w2, "  Y makes only GAME.DAT and SHIP.DAT; planets and NPCs need their .ORG files.\n"));
 }
 
+// Installed, the starter universe lies in <prefix>/share/vosk/new-game beside
+// <prefix>/bin; a directory that lacks one of its files does not count.
+TEST_F(StartUpTest, TheInstalledStarterUniverseIsFoundBesideTheProgram) {
+  const std::filesystem::path prefix = dir.Path() / "usr";
+  const std::filesystem::path data = prefix / "share/vosk/new-game";
+  std::filesystem::create_directories(prefix / "bin");
+  std::filesystem::create_directories(data);
+  for (const char* name : kNewGameFiles) {
+    EXPECT_EQ(FindNewGameDir((prefix / "bin").string()), "") << "before " << name;
+    TempGameDir::WriteFile(data / name, "x");
+  }
+  EXPECT_EQ(FindNewGameDir((prefix / "bin").string()), data.string() + "/");
+  EXPECT_EQ(FindNewGameDir((prefix / "bin/").string()), data.string() + "/");
+}
+
 TEST_F(StartUpTest, OnlyTheMissingTemplateCopyIsAnnounced) {
   Put("ENEMIES.DAT", "x");
   Put("PLANETS.ORG", kPlanetsOrg);
