@@ -237,6 +237,9 @@ void TerminalRenderer::DrawRow(int y) {
     // Past the last column the terminal's cursor stays there (autowrap off)
     // or moves on (a wider terminal): either way we no longer know it.
     curX_ = x < kCols ? x + 1 : -1;
+    // ANSI.SYS wraps at once after the last column: the row is not known
+    // either.
+    if (x == kCols && AnsiSys()) curY_ = -1;
     ++x;
   }
 }

@@ -7,7 +7,7 @@
 // A BBS terminal (`boldIsBright`) shows bold (SGR 1) with colours 30-37 as
 // the bright colours 90-97.  An ANSI.SYS-level terminal (`ansiSysOnly`, which
 // implies bold-is-bright) records an error for every sequence ANSI.SYS does
-// not know; ScreenDifferences then leaves out the bottom-right cell, which
+// not know and wraps as soon as the last column is written; ScreenDifferences then leaves out the bottom-right cell, which
 // such a terminal cannot be drawn in without scrolling, and the cursor's
 // visibility, which it cannot change.
 //
@@ -126,10 +126,14 @@ class VtModel {
     c.cp = cp;
     if (bold_ && c.fg >= 30 && c.fg <= 37) c.fg += 60;
     Cell(x, y) = c;
-    if (x < cols_)
+    if (x < cols_) {
       ++x;
-    else
+    } else if (ansiSysOnly && autowrap) {
+      x = 1;  // ANSI.SYS wraps at once
+      LineFeed();
+    } else {
       pendingWrap_ = autowrap;
+    }
   }
 
   size_t Escape(std::string_view s, size_t i) {
