@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "data/record_bytes.hpp"
 #include "data/ship_record.hpp"
@@ -143,5 +144,12 @@ Organization OrganizationOf(const PlayerRecord& p);
 // does not.
 void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol);
 void LoadShipModel(NpcRecord& n, const ShipRecord& ship);
+
+// The record's fields one by one in file order, each item of a list (cargo,
+// respect) on its own: the units in which an editor's write-back merges the
+// sysop's changes into what the file holds, so that no number or text is
+// ever half the sysop's and half the game's.
+std::vector<ByteSpan> PlayerFieldUnits();
+std::vector<ByteSpan> NpcFieldUnits();
 
 }  // namespace vosk
