@@ -50,7 +50,7 @@ std::vector<PlanetEntry> ReadPlanetTable(Console& con, Game& game) {
     CheckDosResult(dos::SeekRecord(file, int64_t{n} - 1, PlanetRecord::kSize));
     PlanetRecord scratch;
     auto& bytes = scratch.Bytes();
-    const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, bytes.data(), bytes.size()); });
+    const int rc = RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, bytes.data(), bytes.size()); });
     if (rc != dos::kOk) {
       dos::Close(file);
       StopOnPlanetFailure(con, PlanetFailure::TableRead);
@@ -174,11 +174,11 @@ class IgmScreen {
     const int32_t n = InputNumber(con_, 50, 11, digits, kNumberBackground, kFieldForeground, 0);
     if (n >= 1 && n <= PlanetCount() && !(move && n == p_)) {
       WriteTransaction tx(game_.files, game_.programDir);
-      QueueIgmAppend(tx, FileOf(n), Slot(s));
+      tx.AppendLine(FileOf(n), IgmLine(Slot(s)));
       if (move) {
         IgmSlots rest = slots_;
         rest[static_cast<size_t>(s - 1)] = IgmSlot{};
-        QueueIgmRewrite(tx, FileOf(p_), rest);
+        tx.Replace(FileOf(p_), ListText(rest));
       }
       if (tx.Commit() != dos::kOk) {
         CloseBox(con_);
@@ -188,6 +188,18 @@ class IgmScreen {
     }
     CloseBox(con_);
     Build();
+  }
+
+  // A planet's list as its file holds it: the filled slots' lines in slot
+  // order, each ending in CR LF.
+  static std::string ListText(const IgmSlots& slots) {
+    std::string text;
+    for (const IgmSlot& slot : slots) {
+      if (slot.IsEmpty()) continue;
+      text.append(IgmLine(slot));
+      text.append("\r\n");
+    }
+    return text;
   }
 
   // The change was not made: which file could not be written, and why.

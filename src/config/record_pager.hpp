@@ -58,7 +58,8 @@ class RecordPager {
     count_ = static_cast<int>(records);
     Seek(n);
     typename Record::Image image;
-    const int rc = RetryWhileLocked(game_.files, [&] { return dos::ReadRecord(file_, image.data(), image.size()); });
+    const int rc =
+        RetryWhileLocked(game_.files, Name(), [&] { return dos::ReadRecord(file_, image.data(), image.size()); });
     if (rc != dos::kOk) Halt();
     record_.Bytes() = image;
     base_ = image;
@@ -66,8 +67,9 @@ class RecordPager {
   }
 
   // Merges the sysop's changes to the buffer into record n.  False when the
-  // file has gone (the not-found screen has been shown); any other failure
-  // is shown, naming the file and why, and ends the program.
+  // file has gone (the not-found screen has been shown).  A file still held
+  // when the sysop stops waiting ends the program as run-time error 5; any
+  // other failure is shown, naming the file and why, and halts.
   bool WriteBack(int n) {
     Close();
     WriteTransaction tx(game_.files, game_.programDir);
@@ -79,12 +81,19 @@ class RecordPager {
       return false;
     }
     if (rc != dos::kOk) {
+      // A hold the sysop stopped waiting for ends as any lasting hold does;
+      // a file that cannot be written is named with the cause, then halts.
+      if (tx.FailedReason() == dos::CauseText(dos::Cause::SharingConflict)) throw RunError{rc};
       ColorWriteLn(con_, WriteFailureText(game_, tx));
-      throw RunError{rc};
+      Halt();
     }
     base_ = record_.Bytes();
     return true;
   }
+
+  // The buffer was just read from the file some other way (a search): it is
+  // the record as read from now on.
+  void Adopt() { base_ = record_.Bytes(); }
 
   // Writes record n back and loads the next (delta 1) or the previous (delta
   // -1), wrapping around at the ends.  False when the file has gone.
@@ -109,6 +118,7 @@ class RecordPager {
   int Count() const { return count_; }
 
  private:
+  std::string Name() const { return DosNameIn(game_, path_); }
   static std::string AsText(const typename Record::Image& image) {
     return std::string(image.begin(), image.end());
   }
@@ -117,7 +127,7 @@ class RecordPager {
   // sysop stops waiting ends the program as run-time error 5.
   bool Open(ShareMode kind) {
     SetShareMode(game_.files, kind);
-    const int rc = RetryWhileLocked(game_.files, [&] { return OpenRecordFile(game_.files, path_, file_); });
+    const int rc = RetryWhileLocked(game_.files, Name(), [&] { return OpenRecordFile(game_.files, path_, file_); });
     if (rc == dos::kAccessDenied) throw RunError{rc};
     return rc == dos::kOk;
   }

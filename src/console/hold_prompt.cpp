@@ -15,17 +15,20 @@ void FillRow(TextScreen& scr, int y, std::string_view text, uint8_t attr) {
   }
 }
 
+// A wait whose caller gave no name still says what it is about.
+std::string_view NameOr(std::string_view name, std::string_view none) { return name.empty() ? none : name; }
+
 }  // namespace
 
 std::string WaitingText(std::string_view name) {
   std::string s = "Waiting for ";
-  s.append(name);
+  s.append(NameOr(name, "a game file"));
   s.append(", in use by another program...");
   return s;
 }
 
 std::string WaitAgainText(std::string_view name) {
-  std::string s(name);
+  std::string s(NameOr(name, "A game file"));
   s.append(" is in use by another program.  R to wait again, any other key to stop.");
   return s;
 }

@@ -23,7 +23,7 @@ constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 void ReadPlayerRecord(Console& con, Game& game, int n) {
   SetShareMode(game.files, ShareMode::ReadDenyWrite);
   dos::File f;
-  const int rc = RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
+  const int rc = RetryWhileLocked(game.files, kTraderDat, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
   if (rc == dos::kAccessDenied) throw RunError{rc};  // still held when the sysop stopped waiting
   if (rc != dos::kOk) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
 
@@ -33,7 +33,7 @@ void ReadPlayerRecord(Console& con, Game& game, int n) {
   int read = dos::kReadFault;
   if (n >= 1) {
     CheckDosResult(dos::SeekRecord(f, int64_t{n} - 1, PlayerRecord::kSize));
-    read = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
+    read = RetryWhileLocked(game.files, kTraderDat, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
   }
   if (read != dos::kOk) {
     dos::Close(f);

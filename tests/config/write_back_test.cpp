@@ -94,25 +94,32 @@ class WriteBackTest : public EditorWorld {
   }
 
   // A game on another node takes `file` (deny all) when the program reads
-  // its n-th key, and lets go once the program has waited `ms` for it
-  // (never, for a negative ms).
-  void HoldAt(int n, const std::string& file, int64_t ms = -1) {
+  // its n-th key.
+  void HoldAt(int n, const std::string& file) {
     AtRead(n, [=, this] {
       holder = std::make_unique<Peer>((dir.Path() / file).string(), kDenyAll);
       ASSERT_EQ(holder->Result(), 0);
-      heldFrom = machine.delays;
     });
-    if (ms < 0) return;
-    machine.onDelay = [=, this](int64_t waited) {
-      if (holder && waited - heldFrom >= ms) holder.reset();
-    };
   }
 
   std::unique_ptr<Peer> holder;
-  int64_t heldFrom = 0;
 };
 
 std::string Bytes(const char* file) { return TempGameDir::ReadFile(file); }
+
+// Equal bytes, or where they first differ (a whole record file is too long
+// to print).
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at byte " << at;
+}
+template <class Record>
+::testing::AssertionResult SameRecord(const Record& actual, const Record& expected) {
+  return SameBytes(Image(actual), Image(expected));
+}
 
 // ---- No lost update --------------------------------------------------------
 
@@ -139,8 +146,10 @@ TEST_F(WriteBackTest, QKeepsWhatAnotherProgramWroteToGameDat) {
     ASSERT_EQ(RunVoskset(run), 0);
     GameSettings expected = theirs;
     if (sysopEdits) expected.Set(game::MaxBankMoney, 123);
-    EXPECT_EQ(Bytes("GAME.DAT"), Image(expected));
-    if (!sysopEdits) EXPECT_EQ(fs::last_write_time("GAME.DAT"), written);
+    EXPECT_TRUE(SameBytes(Bytes("GAME.DAT"), Image(expected)));
+    if (!sysopEdits) {
+      EXPECT_EQ(fs::last_write_time("GAME.DAT"), written);
+    }
   }
 }
 
@@ -161,8 +170,8 @@ TEST_F(WriteBackTest, APlayerWriteBackMergesTheSysopsFieldsIntoWhatTheGameWrote)
   ASSERT_EQ(Run("UD999\r]QQ"), 0);
   PlayerRecord expected1 = game1;
   expected1.Set(player::Experience, 999);
-  EXPECT_EQ(RecordInFile<PlayerRecord>("TRADER.DAT", 1), expected1);
-  EXPECT_EQ(RecordInFile<PlayerRecord>("TRADER.DAT", 2), game2);
+  EXPECT_TRUE(SameRecord(RecordInFile<PlayerRecord>("TRADER.DAT", 1), expected1));
+  EXPECT_TRUE(SameRecord(RecordInFile<PlayerRecord>("TRADER.DAT", 2), game2));
 }
 
 // The NPC editor merges the same way; a respect entry (one byte of a list)
@@ -174,7 +183,7 @@ TEST_F(WriteBackTest, AnNpcWriteBackKeepsTheGamesChangeOfARespectEntry) {
   ASSERT_EQ(Run("ND5\rQQ"), 0);
   NpcRecord expected = game1;
   expected.Set(npc::Experience, 5);
-  EXPECT_EQ(RecordInFile<NpcRecord>("ENEMIES.DAT", 1), expected);
+  EXPECT_TRUE(SameRecord(RecordInFile<NpcRecord>("ENEMIES.DAT", 1), expected));
 }
 
 // ---- Holds -------------------------------------------------------------------
@@ -199,35 +208,41 @@ TEST_F(WriteBackTest, EachOperationWaitsOutAThreeSecondHold) {
     return bytes;
   };
   const Case cases[] = {
-      {"entering the ship editor", "SHIP.DAT", "CQQ", 1, [&] { EXPECT_TRUE(Wrote(*this, "VOSK SHIP EDITOR")); }},
-      {"]", "SHIP.DAT", "C3X\r]QQ", 5, [&] { EXPECT_EQ(Bytes("SHIP.DAT"), ships({x1, s2, TestShip(3)})); }},
-      {"[", "SHIP.DAT", "C]3X\r[QQ", 6, [&] { EXPECT_EQ(Bytes("SHIP.DAT"), ships({s1, x2, TestShip(3)})); }},
-      {"Q", "SHIP.DAT", "C3X\rQQ", 5, [&] { EXPECT_EQ(Bytes("SHIP.DAT"), ships({x1, s2, TestShip(3)})); }},
-      {"swap (I)", "SHIP.DAT", "CI2\rQQ", 2, [&] { EXPECT_EQ(Bytes("SHIP.DAT"), ships({s2, s1, TestShip(3)})); }},
+      {"entering the ship editor", "SHIP.DAT", "CQQ", 1, [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({s1, s2, TestShip(3)}))); }},
+      {"]", "SHIP.DAT", "C3X\r]QQ", 5, [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({x1, s2, TestShip(3)}))); }},
+      {"[", "SHIP.DAT", "C]3X\r[QQ", 6, [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({s1, x2, TestShip(3)}))); }},
+      {"Q", "SHIP.DAT", "C3X\rQQ", 5, [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({x1, s2, TestShip(3)}))); }},
+      {"swap (I)", "SHIP.DAT", "CI2\rQQ", 2, [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({s2, s1, TestShip(3)}))); }},
       {"append (1)", "SHIP.DAT", "C1QQ", 2,
-       [&] { EXPECT_EQ(Bytes("SHIP.DAT"), ships({s1, s2, TestShip(3), s1})); }},
+       [&] { EXPECT_TRUE(SameBytes(Bytes("SHIP.DAT"), ships({s1, s2, TestShip(3), s1}))); }},
       {"NPC append (M)", "ENEMIES.DAT", "NEMQQQ", 3,
-       [&] { EXPECT_EQ(Bytes("ENEMIES.DAT"), Image(TestNpc(1)) + Image(TestNpc(2)) + Image(TestNpc(1))); }},
+       [&] { EXPECT_TRUE(SameBytes(Bytes("ENEMIES.DAT"), Image(TestNpc(1)) + Image(TestNpc(2)) + Image(TestNpc(1)))); }},
       {"planet append (A)", "PLANETS.DAT", "AA Q", 2,
-       [&] { EXPECT_EQ(RecordInFile<PlanetRecord>("PLANETS.DAT", 4), TestPlanet(1)); }},
+       [&] { EXPECT_TRUE(SameRecord(RecordInFile<PlanetRecord>("PLANETS.DAT", 4), TestPlanet(1))); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteRecords("PLANETS.DAT", {TestPlanet(1), TestPlanet(2), TestPlanet(3)});
     WriteRecords("ENEMIES.DAT", {TestNpc(1), TestNpc(2)});
     WriteRecords("SHIP.DAT", {TestShip(1), TestShip(2), TestShip(3)});
-    machine.onRead = nullptr;
-    machine.reads = 0;
-    const int64_t before = machine.delays;
-    HoldAt(c.holdAt, c.file, 3'000);
-    App run(con, dir.Dir());
-    machine.Type(c.keys);
+    ConsoleWorld w;
+    App run(w.con, dir.Dir());
+    std::unique_ptr<Peer> game;
+    int64_t heldFrom = 0;
+    w.machine.onRead = [&] {
+      if (w.machine.reads != c.holdAt) return;
+      game = std::make_unique<Peer>((dir.Path() / c.file).string(), kDenyAll);
+      heldFrom = w.machine.delays;
+    };
+    w.machine.onDelay = [&](int64_t waited) {
+      if (game && waited - heldFrom >= 3'000) game.reset();
+    };
+    w.machine.Type(c.keys);
     EXPECT_EQ(RunVoskset(run), 0);
-    EXPECT_EQ(machine.KeysLeft(), 0u);
-    EXPECT_GE(machine.delays - before, 3'000) << "the hold was waited for";
-    EXPECT_FALSE(holder) << "the game let go";
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+    EXPECT_GE(w.machine.delays - heldFrom, 3'000) << "the hold was waited for";
+    EXPECT_FALSE(game) << "the game let go";
     c.check();
-    holder.reset();
   }
 }
 
@@ -255,12 +270,15 @@ TEST_F(WriteBackTest, StoppingTheWaitEndsWithFiveAndNothingWritten) {
     const char* file;
     std::string keys;  // the last one answers the prompt
     int holdAt;
+    uint8_t mode = kDenyAll;
   };
   const Case cases[] = {
       {"ship editor ]", "SHIP.DAT", "C3X\r]x", 5},
       {"entering the ship editor", "SHIP.DAT", "Cx", 1},
       {"player editor", "TRADER.DAT", "Ux", 1},
-      {"player editor ] after a written edit", "TRADER.DAT", "UD999\r]]x", 8},
+      // The editor reads player 2 while the game takes the file, so the game
+      // reads too (and denies writing).
+      {"player editor ] after a written edit", "TRADER.DAT", "UD999\r]D5\r]x", 11, 0x20},
       {"NPC editor", "ENEMIES.DAT", "Nx", 1},
       {"planet editor", "PLANETS.DAT", "Px", 1},
       {"IGM planet table", "PLANETS.DAT", "Ix", 1},
@@ -275,8 +293,10 @@ TEST_F(WriteBackTest, StoppingTheWaitEndsWithFiveAndNothingWritten) {
     int asked = 0;
     const auto prompt = std::string(c.file) + " is in use by another program.";
     w.machine.onRead = [&] {
-      if (w.machine.reads == c.holdAt) game = std::make_unique<Peer>((dir.Path() / c.file).string(), kDenyAll);
-      if (w.machine.reads > c.holdAt && w.screen.RowTrimmed(25).rfind(prompt, 0) == 0) ++asked;
+      if (w.machine.reads == c.holdAt) game = std::make_unique<Peer>((dir.Path() / c.file).string(), c.mode);
+      // A name longer than SHIP.DAT puts the prompt's first sentence on row 24.
+      const std::string bottom = w.screen.RowTrimmed(24) + " " + w.screen.RowTrimmed(25);
+      if (w.machine.reads > c.holdAt && bottom.find(prompt) != std::string::npos) ++asked;
     };
     w.machine.Type(c.keys);
     EXPECT_EQ(RunVoskset(run), 5);
@@ -284,8 +304,9 @@ TEST_F(WriteBackTest, StoppingTheWaitEndsWithFiveAndNothingWritten) {
     EXPECT_TRUE(Wrote(w, "ERROR : 5 File access denied"));
     EXPECT_FALSE(Wrote(w, "103"));
     game.reset();
-    if (c.holdAt == 8) {
+    if (c.holdAt == 11) {
       EXPECT_EQ(RecordInFile<PlayerRecord>("TRADER.DAT", 1).Get(player::Experience), 999);
+      EXPECT_TRUE(SameRecord(RecordInFile<PlayerRecord>("TRADER.DAT", 2), TestPlayer(2)));
       WriteRecords("TRADER.DAT", {TestPlayer(1), TestPlayer(2)});
     } else {
       EXPECT_EQ(Bytes(c.file), before);
