@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "config/editors.hpp"
-#include "config/write_back.hpp"
 #include "console/chooser.hpp"
 #include "console/input_field.hpp"
 #include "console/pop_box.hpp"
@@ -174,11 +173,11 @@ class IgmScreen {
     const int32_t n = InputNumber(con_, 50, 11, digits, kNumberBackground, kFieldForeground, 0);
     if (n >= 1 && n <= PlanetCount() && !(move && n == p_)) {
       WriteTransaction tx(game_.files, game_.programDir);
-      tx.AppendLine(FileOf(n), IgmLine(Slot(s)));
+      QueueIgmAppend(tx, FileOf(n), Slot(s));
       if (move) {
         IgmSlots rest = slots_;
         rest[static_cast<size_t>(s - 1)] = IgmSlot{};
-        tx.Replace(FileOf(p_), ListText(rest));
+        QueueIgmRewrite(tx, FileOf(p_), rest);
       }
       if (tx.Commit() != dos::kOk) {
         CloseBox(con_);
@@ -190,23 +189,11 @@ class IgmScreen {
     Build();
   }
 
-  // A planet's list as its file holds it: the filled slots' lines in slot
-  // order, each ending in CR LF.
-  static std::string ListText(const IgmSlots& slots) {
-    std::string text;
-    for (const IgmSlot& slot : slots) {
-      if (slot.IsEmpty()) continue;
-      text.append(IgmLine(slot));
-      text.append("\r\n");
-    }
-    return text;
-  }
-
   // The change was not made: which file could not be written, and why.
   void NotWritten(const WriteTransaction& tx, bool move) {
     OpenBox(con_, 15, 10, 4, 50, kBoxForeground, kBoxBackground, move ? "IGM NOT MOVED" : "IGM NOT COPIED");
     con_.screen.GotoXY(15, 10);
-    ColorWrite(con_, CenterText("`%" + DosNameIn(game_, tx.FailedFile()) + " `0could not be written:", 50));
+    ColorWrite(con_, CenterText("`%" + tx.FailedFile() + " `0could not be written:", 50));
     con_.screen.GotoXY(15, 11);
     ColorWrite(con_, CenterText("`%" + tx.FailedReason(), 50));
     con_.screen.GotoXY(15, 12);

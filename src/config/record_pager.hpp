@@ -21,6 +21,7 @@
 #include "console/screen_writer.hpp"
 #include "config/write_back.hpp"
 #include "data/game.hpp"
+#include "data/record_file.hpp"
 #include "data/trader_records.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/write_path.hpp"
@@ -28,9 +29,6 @@
 #include "platform/program_end.hpp"
 
 namespace vosk {
-
-inline std::vector<ByteSpan> FieldUnitsOf(const PlayerRecord&) { return PlayerFieldUnits(); }
-inline std::vector<ByteSpan> FieldUnitsOf(const NpcRecord&) { return NpcFieldUnits(); }
 
 template <class Record>
 class RecordPager {
@@ -62,7 +60,7 @@ class RecordPager {
         RetryWhileLocked(game_.files, Name(), [&] { return dos::ReadRecord(file_, image.data(), image.size()); });
     if (rc != dos::kOk) Halt();
     record_.Bytes() = image;
-    base_ = image;
+    base_.Bytes() = image;
     return true;
   }
 
@@ -73,8 +71,7 @@ class RecordPager {
   bool WriteBack(int n) {
     Close();
     WriteTransaction tx(game_.files, game_.programDir);
-    tx.Merge(path_, (int64_t{n} - 1) * static_cast<int64_t>(Record::kSize), AsText(base_), AsText(record_.Bytes()),
-             MergeSpans(FieldUnitsOf(record_)));
+    QueueRecordMerge(tx, path_, int64_t{n} - 1, base_, record_);
     const int rc = tx.Commit();
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
       failures_.notFoundOnWrite();
@@ -84,16 +81,16 @@ class RecordPager {
       // A hold the sysop stopped waiting for ends as any lasting hold does;
       // a file that cannot be written is named with the cause, then halts.
       if (tx.FailedReason() == dos::CauseText(dos::Cause::SharingConflict)) throw RunError{rc};
-      ColorWriteLn(con_, WriteFailureText(game_, tx));
+      ColorWriteLn(con_, WriteFailureText(tx.FailedFile(), tx.FailedReason()));
       Halt();
     }
-    base_ = record_.Bytes();
+    base_ = record_;
     return true;
   }
 
   // The buffer was just read from the file some other way (a search): it is
   // the record as read from now on.
-  void Adopt() { base_ = record_.Bytes(); }
+  void Adopt() { base_ = record_; }
 
   // Writes record n back and loads the next (delta 1) or the previous (delta
   // -1), wrapping around at the ends.  False when the file has gone.
@@ -119,9 +116,6 @@ class RecordPager {
 
  private:
   std::string Name() const { return DosNameIn(game_, path_); }
-  static std::string AsText(const typename Record::Image& image) {
-    return std::string(image.begin(), image.end());
-  }
 
   // False when the file cannot be opened at all.  A file still held when the
   // sysop stops waiting ends the program as run-time error 5.
@@ -148,7 +142,7 @@ class RecordPager {
   Failures failures_;
   dos::File file_;
   int count_ = 0;
-  typename Record::Image base_{};  // the record as read, before the sysop's edits
+  Record base_;  // the record as read, before the sysop's edits
 };
 
 }  // namespace vosk

@@ -13,7 +13,6 @@
 #include "console/input_field.hpp"
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
-#include "config/write_back.hpp"
 #include "data/ship_file.hpp"
 #include "fileio/write_path.hpp"
 
@@ -97,19 +96,12 @@ struct ShipDatabaseEditor {
     base = ship;
   }
 
-  // Queues `record` as model `model` (from 1).
-  void Queue(WriteTransaction& tx, int model, const ShipRecord& record) {
-    const auto& bytes = record.Bytes();
-    tx.WriteAt(game.InDir(kShipDat), (int64_t{model} - 1) * static_cast<int64_t>(ShipRecord::kSize),
-               std::string(bytes.begin(), bytes.end()));
-  }
-
   // Writes the model on screen back, if the sysop changed it.
   void WriteBack() {
     if (ship == base) return;
     WriteTransaction tx(game.files, game.programDir);
-    Queue(tx, n, ship);
-    CommitOrEnd(con, game, tx);
+    QueueShipRecord(tx, game, n, ship);
+    CommitOrThrow(tx);
     base = ship;
   }
 
@@ -124,9 +116,9 @@ struct ShipDatabaseEditor {
     const ShipRecord other = ship;
     ship = onScreen;
     WriteTransaction tx(game.files, game.programDir);
-    Queue(tx, n, other);
-    Queue(tx, m, onScreen);
-    CommitOrEnd(con, game, tx);
+    QueueShipRecord(tx, game, n, other);
+    QueueShipRecord(tx, game, m, onScreen);
+    CommitOrThrow(tx);
     Read(n);
   }
 

@@ -99,31 +99,14 @@ void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol) {
 
 void LoadShipModel(NpcRecord& n, const ShipRecord& ship) { CopyShipValues<NpcRecord, NpcShipFields>(n, ship); }
 
-namespace {
-
-// The layout's spans with the given lists (packed ones) cut into their items.
-template <std::size_t K, class... Lists>
-std::vector<ByteSpan> FieldUnits(const std::array<ByteSpan, K>& layout, Lists... lists) {
-  std::vector<ByteSpan> units;
-  for (const ByteSpan& span : layout) {
-    bool cut = false;
-    auto cutList = [&](auto list) {
-      if (cut || SpanOf(list).offset != span.offset) return;
-      for (int n = 1; n <= list.count; ++n) units.push_back(SpanOf(list.Item(n)));
-      cut = true;
-    };
-    (cutList(lists), ...);
-    if (!cut) units.push_back(span);
-  }
-  return units;
+const std::vector<FieldSpan>& MergeSpans(const PlayerRecord&) {
+  static const std::vector<FieldSpan> spans = MergeSpansOf(kPlayerLayout, player::Cargo);
+  return spans;
 }
 
-}  // namespace
-
-static_assert(player::Cargo.stride == 2 && npc::Cargo.stride == 2 && npc::Respect.stride == 1,
-              "the lists cut into items are packed");
-
-std::vector<ByteSpan> PlayerFieldUnits() { return FieldUnits(kPlayerLayout, player::Cargo); }
-std::vector<ByteSpan> NpcFieldUnits() { return FieldUnits(kNpcLayout, npc::Cargo, npc::Respect); }
+const std::vector<FieldSpan>& MergeSpans(const NpcRecord&) {
+  static const std::vector<FieldSpan> spans = MergeSpansOf(kNpcLayout, npc::Cargo, npc::Respect);
+  return spans;
+}
 
 }  // namespace vosk

@@ -31,6 +31,10 @@ class NpcRecord final : public RecordImage<NpcRecord, 1309> {
   using RecordImage::RecordImage;
 };
 
+// The merge units of a player and of an NPC record (see MergeSpansOf).
+const std::vector<FieldSpan>& MergeSpans(const PlayerRecord&);
+const std::vector<FieldSpan>& MergeSpans(const NpcRecord&);
+
 namespace player {
 
 using Kind = FieldKinds<PlayerRecord>;
@@ -144,12 +148,5 @@ Organization OrganizationOf(const PlayerRecord& p);
 // does not.
 void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol);
 void LoadShipModel(NpcRecord& n, const ShipRecord& ship);
-
-// The record's fields one by one in file order, each item of a list (cargo,
-// respect) on its own: the units in which an editor's write-back merges the
-// sysop's changes into what the file holds, so that no number or text is
-// ever half the sysop's and half the game's.
-std::vector<ByteSpan> PlayerFieldUnits();
-std::vector<ByteSpan> NpcFieldUnits();
 
 }  // namespace vosk

@@ -807,6 +807,10 @@ int WriteTransaction::Commit() { return impl_->Commit(); }
 const std::string& WriteTransaction::FailedFile() const { return impl_->failedFile; }
 const std::string& WriteTransaction::FailedReason() const { return impl_->failedReason; }
 
+void CommitOrThrow(WriteTransaction& tx) {
+  if (int rc = tx.Commit(); rc != dos::kOk) throw WriteFailed{{rc}, tx.FailedFile(), tx.FailedReason()};
+}
+
 // ---- recovery ----------------------------------------------------------------
 
 namespace {

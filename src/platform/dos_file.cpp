@@ -267,7 +267,8 @@ Cause CauseFromErrno(int err) {
     case EPERM: return Cause::NoPermission;
     case EROFS: return Cause::ReadOnlyFs;
     case ENOSPC:
-    case EDQUOT: return Cause::DiskFull;
+    case EDQUOT:
+    case EFBIG: return Cause::DiskFull;  // no room for the file to grow
     case ETXTBSY:
     case EBUSY: return Cause::SharingConflict;
     default: return Cause::Other;
