@@ -66,8 +66,9 @@ class RecordPager {
 
   // Merges the sysop's changes to the buffer into record n.  False when the
   // file has gone (the not-found screen has been shown).  A file still held
-  // when the sysop stops waiting ends the program as run-time error 5; any
-  // other failure is shown, naming the file and why, and halts.
+  // when the sysop stops waiting, or one that may not be written, ends the
+  // program as run-time error 5; any other failure is shown, naming the file
+  // and why, and halts.
   bool WriteBack(int n) {
     Close();
     WriteTransaction tx(game_.files, game_.programDir);
@@ -78,9 +79,10 @@ class RecordPager {
       return false;
     }
     if (rc != dos::kOk) {
-      // A hold the sysop stopped waiting for ends as any lasting hold does;
-      // a file that cannot be written is named with the cause, then halts.
-      if (tx.FailedReason() == dos::CauseText(dos::Cause::SharingConflict)) throw RunError{rc};
+      // A hold the sysop stopped waiting for, or a file that may not be
+      // written, ends the program naming it (run-time error 5); any other
+      // failure (a full disk) is named, then halts.
+      if (rc == dos::kAccessDenied) throw WriteFailed{{rc}, tx.FailedFile(), tx.FailedReason()};
       ColorWriteLn(con_, WriteFailureText(tx.FailedFile(), tx.FailedReason()));
       Halt();
     }

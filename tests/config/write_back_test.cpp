@@ -186,6 +186,19 @@ TEST_F(WriteBackTest, AnNpcWriteBackKeepsTheGamesChangeOfARespectEntry) {
   EXPECT_TRUE(SameRecord(RecordInFile<NpcRecord>("ENEMIES.DAT", 1), expected));
 }
 
+// The planet editor merges the same way: the game takes planet 1 over (its
+// owner) while the sysop renames it.
+TEST_F(WriteBackTest, APlanetWriteBackKeepsTheGamesNewOwner) {
+  PlanetRecord game1 = TestPlanet(1);
+  game1.Set(planet::Owner, int16_t{2});
+  AtRead(2, [&] { WriteInPlace("PLANETS.DAT", 0, Image(game1)); });
+  ASSERT_EQ(Run("PANew Eden\r]QQ"), 0);
+  PlanetRecord expected = game1;
+  expected.Set(planet::Name, "New Eden");
+  EXPECT_TRUE(SameRecord(RecordInFile<PlanetRecord>("PLANETS.DAT", 1), expected));
+  EXPECT_TRUE(SameRecord(RecordInFile<PlanetRecord>("PLANETS.DAT", 2), TestPlanet(2)));
+}
+
 // ---- Holds -------------------------------------------------------------------
 
 // Every step of the ship editor, and the NPC and planet appends, waits out a
