@@ -34,7 +34,8 @@ int CreateSettingsFile(Game& game) {
 void ReadGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::ReadDenyNone);
   dos::File f;
-  CheckDosResult(RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kGameDat, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
   GameSettings::Image image;
   CheckDosResult(dos::ReadRecord(f, image.data(), image.size()));
   game.settings.Bytes() = image;

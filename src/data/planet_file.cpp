@@ -73,7 +73,8 @@ int CountPlanetRecords(const dos::File& file) {
 void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
   SeekPlanet(file, n);
   PlanetRecord::Image image;
-  const int rc = RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
+  const int rc =
+      RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
   if (rc != dos::kOk) {
     dos::Close(file);
     StopOnPlanetFailure(con, onError);

@@ -506,7 +506,8 @@ struct WriteTransaction::Impl {
       }
       int64_t from = std::max(a.offset, offset);
       int64_t to = std::min(a.offset + static_cast<int64_t>(a.bytes.size()), end);
-      for (int64_t i = from; i < to; ++i) out[static_cast<size_t>(i - offset)] = a.bytes[static_cast<size_t>(i - a.offset)];
+      for (int64_t i = from; i < to; ++i)
+        out[static_cast<size_t>(i - offset)] = a.bytes[static_cast<size_t>(i - a.offset)];
     }
     return dos::kOk;
   }
@@ -800,7 +801,8 @@ void WriteTransaction::Replace(std::string path, std::string content) {
 
 void WriteTransaction::Merge(std::string path, int64_t offset, std::string base, std::string mine,
                              std::vector<FieldSpan> spans) {
-  impl_->ops.push_back(Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans)});
+  impl_->ops.push_back(
+      Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans)});
 }
 
 int WriteTransaction::Commit() { return impl_->Commit(); }
@@ -885,7 +887,8 @@ int RecoverJournals(FileState& fs, std::string_view gameDir, std::vector<std::st
     if (whole) {
       for (const FileRecord& rec : files) {
         dos::File f;
-        int rc = RetryWhileLocked(fs, RelativeTo(dir, rec.path), [&] { return dos::OpenExisting(rec.path, kWriteMode, f); });
+        const std::string name = RelativeTo(dir, rec.path);
+        int rc = RetryWhileLocked(fs, name, [&] { return dos::OpenExisting(rec.path, kWriteMode, f); });
         if (rc == dos::kFileNotFound) continue;  // nothing there to put back
         if (rc != dos::kOk) {
           restored = false;
