@@ -66,7 +66,7 @@ int32_t ReadTimeDat(Game& game) {
   if (!FileExists(game.files, kTimeDat)) return 0;
   SharedText t;
   AssignShared(t, kTimeDat);
-  CheckDosResult(OpenRead(game.files, t));
+  CheckDosResult(RetryWhileLocked(game.files, kTimeDat, [&] { return OpenRead(game.files, t); }));
   const std::string line = ReadLine(t);
   Close(game.files, t);
 

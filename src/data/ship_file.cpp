@@ -23,7 +23,8 @@ void Retried(Console& con, Game& game, Step step) {
 
 void CountShipRecords(Game& game) {
   dos::File f;
-  CheckDosResult(RetryWhileLocked(game.files, kShipDat, [&] { return OpenRecordFile(game.files, game.InDir(kShipDat), f); }));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kShipDat, [&] { return OpenRecordFile(game.files, game.InDir(kShipDat), f); }));
   int64_t count = 0;
   CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, count));
   game.shipCount = static_cast<int32_t>(count);

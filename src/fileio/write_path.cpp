@@ -464,6 +464,15 @@ struct WriteTransaction::Impl {
         out = p.get();
         return dos::kOk;
       }
+    // Another name of a file already in the transaction (a hard link) is
+    // that file: a second open of it would wait for the first.
+    struct stat named;
+    if (stat(resolved.c_str(), &named) == 0)
+      for (auto& p : plans)
+        if (p->existed && p->dev == named.st_dev && p->ino == named.st_ino) {
+          out = p.get();
+          return dos::kOk;
+        }
     auto plan = std::make_unique<FilePlan>();
     plan->display = Display(path);
     plan->resolved = resolved;
@@ -727,10 +736,15 @@ struct WriteTransaction::Impl {
     for (auto& p : plans) any = any || !p->actions.empty();
     if (!any) return Finish(dos::kOk);
 
-    std::vector<FileRecord> records(plans.size());
-    for (size_t i = 0; i < plans.size(); ++i)
+    // Only the files that change are in the journal: a file opened for a
+    // Merge that came out equal is never cut back by a rollback.
+    std::vector<FileRecord> records(plans.size()), journaled;
+    for (size_t i = 0; i < plans.size(); ++i) {
+      if (plans[i]->actions.empty()) continue;
       if (int rc = JournalRecord(*plans[i], records[i])) return Finish(rc);
-    if (int rc = WriteJournal(EncodeJournal(ThisProcess(), records))) return Finish(rc);
+      journaled.push_back(records[i]);
+    }
+    if (int rc = WriteJournal(EncodeJournal(ThisProcess(), journaled))) return Finish(rc);
 
     int rc = Apply();
     if (rc != dos::kOk) {
