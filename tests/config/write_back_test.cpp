@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,15 @@ class WriteBackTest : public EditorWorld {
 };
 
 std::string Bytes(const char* file) { return TempGameDir::ReadFile(file); }
+
+// Every file of the game directory (the current directory), MAIL included,
+// by name.
+std::map<std::string, std::string> AllFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.is_regular_file()) files[e.path().lexically_relative(".").string()] = TempGameDir::ReadFile(e.path());
+  return files;
+}
 
 // Equal bytes, or where they first differ (a whole record file is too long
 // to print).
@@ -302,7 +312,7 @@ TEST_F(WriteBackTest, StoppingTheWaitEndsWithFiveAndNothingWritten) {
     ConsoleWorld w;
     App run(w.con, dir.Dir());
     std::unique_ptr<Peer> game;
-    const std::string before = Bytes(c.file);
+    const auto before = AllFiles();
     int asked = 0;
     const auto prompt = std::string(c.file) + " is in use by another program.";
     w.machine.onRead = [&] {
@@ -317,13 +327,14 @@ TEST_F(WriteBackTest, StoppingTheWaitEndsWithFiveAndNothingWritten) {
     EXPECT_TRUE(Wrote(w, "ERROR : 5 File access denied"));
     EXPECT_FALSE(Wrote(w, "103"));
     game.reset();
+    auto after = AllFiles();
     if (c.holdAt == 11) {
       EXPECT_EQ(RecordInFile<PlayerRecord>("TRADER.DAT", 1).Get(player::Experience), 999);
       EXPECT_TRUE(SameRecord(RecordInFile<PlayerRecord>("TRADER.DAT", 2), TestPlayer(2)));
       WriteRecords("TRADER.DAT", {TestPlayer(1), TestPlayer(2)});
-    } else {
-      EXPECT_EQ(Bytes(c.file), before);
+      after["TRADER.DAT"] = before.at("TRADER.DAT");
     }
+    EXPECT_TRUE(after == before) << "every file as it was, and no file more or less";
   }
 }
 
