@@ -57,7 +57,10 @@ int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode ki
     SetShareMode(game.files, kind);
     return OpenRecordFile(game.files, path, file);
   });
-  if (rc != dos::kOk && rc != dos::kAccessDenied) StopOnPlanetFailure(con, onError);
+  // Still held when the sysop stopped waiting: the program ends here, before
+  // anything is done with a file that is not open.
+  if (rc == dos::kAccessDenied) throw RunError{rc};
+  if (rc != dos::kOk) StopOnPlanetFailure(con, onError);
   return rc;
 }
 

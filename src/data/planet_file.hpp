@@ -32,9 +32,8 @@ enum class PlanetFailure {
 [[noreturn]] void StopOnPlanetFailure(Console& con, PlanetFailure failure);
 
 // Opens the planet file at `path` with `kind` under RetryWhileLocked.
-// Returns 0, or 5 when a sharing conflict outlasted the wait (the file stays
-// closed, and the next operation on it is run-time error 103).  Any other
-// error reports `onError` and stops.
+// Returns 0.  A file still held when the sysop stops waiting ends the
+// program as run-time error 5; any other error reports `onError` and stops.
 int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode kind, dos::File& file,
                    PlanetFailure onError);
 

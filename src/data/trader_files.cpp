@@ -11,7 +11,6 @@
 namespace vosk {
 namespace {
 
-constexpr int kFileNotOpen = 103;
 constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 
 [[noreturn]] void Halt(Console& con, std::string_view what, std::string_view halting, int code) {
@@ -26,8 +25,8 @@ void ReadPlayerRecord(Console& con, Game& game, int n) {
   SetShareMode(game.files, ShareMode::ReadDenyWrite);
   dos::File f;
   const int rc = RetryWhileLocked(game.files, kTraderDat, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
-  if (rc != dos::kOk && rc != dos::kAccessDenied) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
-  if (!f.IsOpen()) throw RunError{kFileNotOpen};
+  if (rc == dos::kAccessDenied) throw RunError{rc};  // still held when the sysop stopped waiting
+  if (rc != dos::kOk) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
 
   PlayerRecord::Image image;
   // Player 0 or below reads before the first record: that is a failed read,

@@ -17,8 +17,8 @@ inline constexpr const char* kEnemiesDat = "ENEMIES.DAT";
 // fails other than by a sharing conflict shows "TRADER.DAT not found!",
 // "Halting!" and ends the program with code 1; a read that fails (player 0,
 // a player past the last one) shows "An error occurred reading TRADER.DAT!",
-// "Halting!!!" and ends it with code 0.  A sharing conflict that outlasts the
-// wait leaves the file closed: the next step is a run-time error.
+// "Halting!!!" and ends it with code 0.  A file still held when the sysop
+// stops waiting ends the program as run-time error 5.
 void ReadPlayerRecord(Console& con, Game& game, int n);
 
 // PlayerCount := the number of whole 689-byte records of TRADER.DAT (current

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "data/record_bytes.hpp"
 #include "data/ship_record.hpp"

@@ -172,7 +172,9 @@ TEST_F(PlanetFileTest, ASharingConflictIsWaitedOut) {
   EXPECT_EQ(machine.delays, 1500);
 }
 
-TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsFileNotOpen) {
+// Never 103 "File not open": the program ends before anything is done with
+// the file it could not open.
+TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsAccessDenied) {
   WritePlanets({NoisyPlanet(1, "A")});
   dos::File game1;
   ASSERT_EQ(dos::OpenExisting("PLANETS.DAT", 0x12, game1), 0);
@@ -180,7 +182,7 @@ TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsFileNotOpen) {
     ReadPlanetRecord(con, game, 1);
     ADD_FAILURE() << "no run-time error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 103);
+    EXPECT_EQ(e.number, 5);
   }
   EXPECT_EQ(machine.waits, 20);  // every 500 ms for 10 seconds
   EXPECT_EQ(screen.RowTrimmed(1), "");
