@@ -93,6 +93,8 @@ void ConfirmNewGame(App& app) {
     throw ProgramStop{0};
   }
   // A file that is here already (a PLGRAPH.DAT of the sysop's own) is kept.
+  // Without a starter universe there is nothing to copy.
+  if (app.newGameDir.empty()) return;
   for (const char* name : kNewGameFiles) {
     const int rc = CopyToNewFile(app.game.files, app.newGameDir + name, app.game.InDir(name));
     if (rc != kCopied && LookForFile(app.game.files, app.game.InDir(name)) == FilePresence::Absent)

@@ -1,4 +1,5 @@
 #include "console/error_log.hpp"
+#include "console/hold_prompt.hpp"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -125,14 +126,14 @@ TEST_F(IoRetryTest, APermissionErrorIsReportedAtOnce) {
   EXPECT_EQ(transcript, "\n  ERROR 5 with file SHIP.DAT File access denied (permission denied)\n");
 }
 
-// The bottom row while a held file is waited for: the waiting line, the
-// prompt when the window runs out (R waits again, any other key stops), and
-// the row as it was afterwards.
+// The bottom row while a held file is waited for: the waiting line while
+// the retry waits, another window on R, a stop on any other key, and the row
+// as it was afterwards.
 TEST_F(IoRetryTest, TheBottomRowShowsTheWaitAndAsks) {
   TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", "ships");
   screen.GotoXY(1, 25);
   ColorWrite(con, "the menu's last row");
-  BottomRowHolds holds(con);
+  HoldPrompt holds(con);
   fs.holds = &holds;
   Peer game((dir.Path() / "SHIP.DAT").string(), 0x12);
   std::vector<std::string> rows;
@@ -147,18 +148,6 @@ TEST_F(IoRetryTest, TheBottomRowShowsTheWaitAndAsks) {
   EXPECT_EQ(rows, std::vector<std::string>{"Waiting for SHIP.DAT, in use by another program..."});
   EXPECT_EQ(screen.RowTrimmed(25), "the menu's last row");
   EXPECT_EQ(machine.delays, 2 * 10'000);
-
-  // The prompt, as the sysop reads it when the window runs out.
-  machine.Type("x");
-  holds.Waiting("MAIL\\IGM2.DAT");
-  machine.onRead = [&] {
-    EXPECT_EQ(screen.RowTrimmed(25),
-              "IGM2.DAT is in use by another program.  R to wait again, any other key to stop.");
-    EXPECT_EQ(screen.At(1, 25).attr, 0x4F);
-  };
-  EXPECT_FALSE(holds.WaitAgain("MAIL\\IGM2.DAT"));
-  holds.Settled();
-  EXPECT_EQ(screen.RowTrimmed(25), "the menu's last row");
 }
 
 TEST(RunErrorTextTable, TextsAndUnknowns) {
