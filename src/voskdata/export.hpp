@@ -17,6 +17,16 @@ struct DataError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Stops with a DataError ("no game files were found in DIR") unless `dir`
+// is a directory holding at least one of `names`: DOS names, wildcards
+// allowed, "MAIL\\IGM*.DAT" looking in the MAIL directory.  A mistyped path
+// is so told apart from an empty game.
+void RequireGameFiles(const std::filesystem::path& dir, const std::vector<std::string>& names);
+
+// The files export reads, and the ones check reads.
+std::vector<std::string> ExportedFileNames(bool templates);
+std::vector<std::string> CheckedFileNames();
+
 // The text sources of the files (see render_sources.cpp).  Throws
 // std::logic_error when they would not give the files back exactly.
 SourceFiles RenderSources(const GameFiles& g);

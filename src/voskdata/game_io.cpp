@@ -68,6 +68,28 @@ std::string ReadPlain(const fs::path& p) {
 
 }  // namespace
 
+void RequireGameFiles(const fs::path& dir, const std::vector<std::string>& names) {
+  if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
+  for (const std::string& name : names) {
+    const size_t slash = name.rfind('\\');
+    const std::string folder = slash == std::string::npos ? dir.string() : ResolveDosPath(name.substr(0, slash), dir.string());
+    if (!ListDosFiles(folder, slash == std::string::npos ? name : name.substr(slash + 1)).empty()) return;
+  }
+  std::string listed;
+  for (const std::string& name : names) listed.append(listed.empty() ? "" : ", ").append(name);
+  throw DataError("no game files were found in " + dir.string() + " (looked for " + listed + ")");
+}
+
+std::vector<std::string> ExportedFileNames(bool templates) {
+  return {"GAME.DAT", "TIME.DAT",   "SHIP.DAT", PlanetsName(templates), NpcsName(templates),
+          "TRADER.DAT", "PLGRAPH.DAT", "MAIL\\IGM*.DAT"};
+}
+
+std::vector<std::string> CheckedFileNames() {
+  return {"GAME.DAT",    "TIME.DAT",    "SHIP.DAT",   "PLANETS.DAT", "PLANETS.ORG",    "ENEMIES.DAT",
+          "ENEMIES.ORG", "TRADER.DAT", "PLGRAPH.DAT", "NODE*.DAT",   "MAIL\\IGM*.DAT"};
+}
+
 bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
   dos::File f;
   int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(path, kReadDenyWrite, f); });
@@ -84,7 +106,7 @@ bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
 }
 
 GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
-  if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
+  RequireGameFiles(dir, ExportedFileNames(templates));
   const std::string base = dir.string();
   GameFiles g;
   g.templates = templates;

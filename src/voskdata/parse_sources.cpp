@@ -57,8 +57,9 @@ std::vector<std::string> ItemNames(const GameSettings& catalogue) {
 // ---- Generic keys --------------------------------------------------------------
 
 // A text field from its value and, where the exporter kept them, the exact
-// bytes of the field.  The bytes are used only while the value still reads
-// as they do: a value changed by hand wins.
+// bytes of the field.  The bytes come first; a value that no longer reads as
+// they do (changed by hand) is then written over them and wins, leaving the
+// bytes after the new text as they were.
 template <class R>
 void ReadTextField(const Context& c, Record& r, R& rec, StringField<R> field, const std::string& key,
                    const Entry* value, const Entry* bytes, size_t width) {
@@ -78,12 +79,8 @@ void ReadTextField(const Context& c, Record& r, R& rec, StringField<R> field, co
     std::string span;
     if (!FromHex(bytes->value, span) || span.size() != field.capacity + 1)
       Fail(r.File(), bytes->line, "\"" + key + " bytes\" is " + std::to_string(field.capacity + 1) + " bytes in hex");
-    R probe;
-    std::copy(span.begin(), span.end(), probe.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
-    if (!value || Presentable(probe.Get(field)) == value->value) {
-      std::copy(span.begin(), span.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
-      return;
-    }
+    std::copy(span.begin(), span.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
+    if (!value || Presentable(rec.Get(field)) == value->value) return;
   }
   if (value) rec.Set(field, value->value);
 }
@@ -117,9 +114,12 @@ void ReadKeys(const Context& c, Record& r, R& rec, const RecordKeys<R>& keys) {
   }
 }
 
-// "reserved <offset>: hex": bytes that no field holds, put back last.
+// "reserved <offset>: hex": bytes that no key holds, put in first so that
+// every key is read over them.  A line that reaches into a byte some key
+// holds would undo an edit of that key: it is refused.
 template <class R>
 void ReadReserved(Record& r, R& rec) {
+  const std::vector<std::string>& holders = KeyOfByte<R>();
   for (Entry& e : r.Entries()) {
     if (e.key.rfind("reserved ", 0) != 0) continue;
     e.used = true;
@@ -132,6 +132,10 @@ void ReadReserved(Record& r, R& rec) {
     if (!FromHex(e.value, bytes)) Fail(r.File(), e.line, "the reserved bytes are not hexadecimal pairs");
     if (offset > R::kSize || bytes.size() > R::kSize - offset)
       Fail(r.File(), e.line, "the record has " + std::to_string(R::kSize) + " bytes");
+    for (size_t i = offset; i < offset + bytes.size(); ++i)
+      if (!holders[i].empty())
+        Fail(r.File(), e.line, "the reserved bytes reach byte " + std::to_string(i) + ", which \"" + holders[i] +
+                                   "\" holds; give that key's value instead");
     std::copy(bytes.begin(), bytes.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(offset));
   }
 }
@@ -218,8 +222,8 @@ void ReadSettings(Context& c, const SourceFiles& s, GameFiles& g) {
   if (!text) return;
   Record r = ReadRecords(kSettingsTxt, *text, "").at(0);
   GameSettings settings;
-  ReadKeys(c, r, settings, SettingsKeys());
   ReadReserved(r, settings);
+  ReadKeys(c, r, settings, SettingsKeys());
   r.NoUnknownKeys();
   g.settings = settings;
   c.catalogue = settings;
@@ -231,8 +235,8 @@ void ReadShips(Context& c, const SourceFiles& s, GameFiles& g) {
   g.ships.emplace();
   for (Record& r : ReadRecords(kShipsTxt, *text, "ship")) {
     ShipRecord rec;
-    ReadKeys(c, r, rec, ShipKeys());
     ReadReserved(r, rec);
+    ReadKeys(c, r, rec, ShipKeys());
     r.NoUnknownKeys();
     if (rec.Get(ship::Model) == kBlownUpShipModel)
       c.Warn(r.File(), r.Line(), "\"BLOWN UP\" marks a destroyed ship; the player editor takes it for one");
@@ -257,26 +261,41 @@ void ReadLines(const Context& c, Record& r, PlanetRecord& rec, const std::string
   }
 }
 
-struct Attribute {
-  const char* word;
-  BoolField<PlanetRecord> field;
-};
-const Attribute kAttributes[] = {
-    {"bank", planet::HasBank},
-    {"alliance base", planet::AllianceBase},
-    {"maraken base", planet::MarakenBase},
-    {"dreamor temple", planet::DreamorTemple},
-    {"gossip wall", planet::GossipWall},
-    {"forbid eden warp", planet::ForbidEdenWarp},
-    {"utopia defense", planet::UtopiaDefense},
-    {"deleted", planet::Deleted},
-};
+// "attributes: bank, gossip wall": the planet's Booleans that are on.
+// "attributes bytes" keeps their exact bytes (in kPlanetAttributes order)
+// where one is neither 0 nor 1; an attribute whose listing still agrees with
+// its byte keeps it, one listed or left out by hand becomes 1 or 0.
+void ReadAttributes(Record& r, PlanetRecord& rec) {
+  bool on[std::size(kPlanetAttributes)] = {};
+  if (const Entry* e = r.Find("attributes")) {
+    std::string_view rest = e->value;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string word = Lower(Trim(rest.substr(0, comma)));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      const auto a = std::find_if(std::begin(kPlanetAttributes), std::end(kPlanetAttributes),
+                                  [&](const PlanetAttribute& at) { return word == at.word; });
+      if (a == std::end(kPlanetAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
+      on[a - std::begin(kPlanetAttributes)] = true;
+    }
+  }
+  std::string kept(std::size(kPlanetAttributes), '\0');
+  if (const Entry* e = r.Find("attributes bytes"))
+    if (!FromHex(e->value, kept) || kept.size() != std::size(kPlanetAttributes))
+      Fail(r.File(), e->line, "\"attributes bytes\" is " + std::to_string(std::size(kPlanetAttributes)) +
+                                  " bytes in hex");
+  for (size_t i = 0; i < std::size(kPlanetAttributes); ++i) {
+    const auto byte = static_cast<uint8_t>(kept[i]);
+    rec.Bytes()[kPlanetAttributes[i].field.offset] = (byte != 0) == on[i] ? byte : on[i] ? 1 : 0;
+  }
+}
 
 void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
   using namespace planet;
   g.planets.emplace();
   for (Record& r : rs) {
     PlanetRecord rec;
+    ReadReserved(r, rec);
     ReadKeys(c, r, rec, PlanetKeys());
     ReadLines(c, r, rec, "description", Description);
     ReadLines(c, r, rec, "trade center description", TradeCenterDescription);
@@ -292,18 +311,7 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
       for (size_t i = 0; i < words.size(); ++i)
         rec.Set(TradeRates, static_cast<int>(i + 1), static_cast<int16_t>(r.ParseNumber(*e, words[i], INT16_MIN, INT16_MAX)));
     }
-    if (const Entry* e = r.Find("attributes")) {
-      std::string_view rest = e->value;
-      while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string word = Lower(Trim(rest.substr(0, comma)));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        const auto a = std::find_if(std::begin(kAttributes), std::end(kAttributes),
-                                    [&](const Attribute& at) { return word == at.word; });
-        if (a == std::end(kAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
-        rec.Set(a->field, true);
-      }
-    }
+    ReadAttributes(r, rec);
     if (const Entry* e = r.Find("owner")) {
       const std::string who = Lower(e->value);
       if (who == "alliance")
@@ -314,7 +322,6 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
         rec.Set(Owner, static_cast<int16_t>(Resolve(c.playerNames, r, *e, e->value, INT16_MIN, INT16_MAX, "player",
                                                     "players.txt (an owner is alliance, maraken or a player)")));
     }
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
     g.planets->push_back(rec);
   }
@@ -325,6 +332,7 @@ void ReadPlayers(Context& c, std::vector<Record>& rs, GameFiles& g) {
   g.players.emplace();
   for (Record& r : rs) {
     PlayerRecord rec;
+    ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
       if (model->value == kBlownUpShipModel) {
@@ -348,7 +356,6 @@ void ReadPlayers(Context& c, std::vector<Record>& rs, GameFiles& g) {
                                                                  INT32_MAX, "planet", "planets.txt")));
     else
       rec.Set(CurrentPlanetNumber, 1);
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
     g.players->push_back(rec);
   }
@@ -361,6 +368,7 @@ void ReadNpcs(Context& c, const SourceFiles& s, GameFiles& g) {
   g.npcs.emplace();
   for (Record& r : ReadRecords(kNpcsTxt, *text, "npc")) {
     NpcRecord rec;
+    ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
       hull = ModelOf(c, r, *model);
@@ -380,7 +388,6 @@ void ReadNpcs(Context& c, const SourceFiles& s, GameFiles& g) {
                                                   "players.txt")),
                 static_cast<int8_t>(level));
     }
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
     g.npcs->push_back(rec);
   }

@@ -87,19 +87,22 @@ void WriteKeys(Block& b, const R& rec, const RecordKeys<R>& keys) {
 }
 
 // The bytes of `rec` that reading the sources did not give (`base`), as
-// "reserved <offset>: hex" lines of at most 32 bytes.
+// "reserved <offset>: hex" lines of at most 32 bytes.  A line bridges short
+// stretches of equal bytes, but never a byte that a key holds: the key's
+// value is the one place that byte is written, so an edit of it stands.
 template <class R>
 void WriteReserved(Block& b, const R& rec, const R& base) {
   const auto& want = rec.Bytes();
   const auto& got = base.Bytes();
+  const std::vector<std::string>& holders = KeyOfByte<R>();
   size_t i = 0;
   while (i < R::kSize) {
-    if (want[i] == got[i]) {
+    if (want[i] == got[i] || !holders[i].empty()) {
       ++i;
       continue;
     }
     size_t end = i + 1;  // the run goes on over short equal stretches
-    for (size_t j = end; j < R::kSize && j < i + 32; ++j)
+    for (size_t j = end; j < R::kSize && j < i + 32 && holders[j].empty(); ++j)
       if (want[j] != got[j]) end = j + 1;
       else if (j - end >= 4) break;
     b.push_back("reserved " + std::to_string(i) + ": " +
@@ -159,15 +162,17 @@ Block PlanetBlock(const Context& c, const PlanetRecord& p) {
     for (int i = 1; i <= lastRate; ++i) rates.append(i > 1 ? " " : "").append(std::to_string(p.Get(TradeRates, i)));
     b.push_back(Line("rates", rates));
   }
-  static const std::pair<const char*, BoolField<PlanetRecord>> kAttributes[] = {
-      {"bank", HasBank},           {"alliance base", AllianceBase},       {"maraken base", MarakenBase},
-      {"dreamor temple", DreamorTemple}, {"gossip wall", GossipWall},     {"forbid eden warp", ForbidEdenWarp},
-      {"utopia defense", UtopiaDefense}, {"deleted", Deleted},
-  };
-  std::string attributes;
-  for (const auto& [word, field] : kAttributes)
-    if (p.Bytes()[field.offset] == 1) attributes += (attributes.empty() ? "" : ", ") + std::string(word);
+  // An attribute is on as the game reads it: any byte but 0.
+  std::string attributes, bytes;
+  bool exact = true;
+  for (const PlanetAttribute& a : kPlanetAttributes) {
+    const uint8_t byte = p.Bytes()[a.field.offset];
+    if (byte != 0) attributes += (attributes.empty() ? "" : ", ") + std::string(a.word);
+    exact = exact && byte <= 1;
+    bytes.push_back(static_cast<char>(byte));
+  }
   if (!attributes.empty()) b.push_back(Line("attributes", attributes));
+  if (!exact) b.push_back(Line("attributes bytes", ToHex(bytes)));
   const int16_t owner = p.Get(Owner);
   b.push_back(Line("owner", owner == 0    ? "alliance"
                             : owner == -1 ? "maraken"

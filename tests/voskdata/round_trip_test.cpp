@@ -138,6 +138,55 @@ TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
   EXPECT_EQ(Snapshot(again), Snapshot(game));
 }
 
+// TIME.DAT in the forms the game and older tools leave: only the game's own
+// form is "day:", every other keeps its exact bytes.
+TEST(RoundTrip, TimeDatComesBackByteForByteInEachForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12", "time file: 3132"},     {"12\n", "time file: 31320a"},         {"0012\r\n", "time file: 303031320d0a"},
+      {"12x\r\n", "time file: 3132780d0a"}, {"28\r\n", "day: 28"},
+  };
+  for (const auto& [bytes, line] : cases) {
+    SCOPED_TRACE(line);
+    GameFiles g;
+    g.time = bytes;
+    const SourceFiles text = RenderSources(g);
+    EXPECT_NE(text.at("game.txt").find("\n" + line + "\n"), std::string::npos) << text.at("game.txt");
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ParseSources(text, false, warnings).time, bytes);
+  }
+}
+
+// voskset's Add planets copies planet 1, name included: a name that finds
+// two records is never used as a reference, the number is.
+TEST(RoundTrip, RecordsSharingANameAreReferredToByNumber) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  std::string planets = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  planets += planets.substr(0, PlanetRecord::kSize);
+  TempGameDir::WriteFile(game / "PLANETS.ORG", planets);
+  const int copy = static_cast<int>(planets.size() / PlanetRecord::kSize);
+  auto players = testing::WholeRecords<PlayerRecord>(game / "TRADER.DAT");
+  players[0].Set(player::CurrentPlanetNumber, copy);
+  players[1].Set(player::Handle, players[0].Get(player::Handle));
+  std::string trader;
+  for (const PlayerRecord& p : players) trader.append(p.Bytes().begin(), p.Bytes().end());
+  TempGameDir::WriteFile(game / "TRADER.DAT", trader);
+  TempGameDir::WriteFile(game / "MAIL" / ("IGM" + std::to_string(copy) + ".DAT"), "Copy|C.BAT|\r\n");
+
+  const auto out = RunTool({"export", "--templates", game.string(), text.string()});
+  ASSERT_EQ(out.code, 0) << out.err;
+  const std::string playersTxt = TempGameDir::ReadFile(text / "players.txt");
+  const std::string igmsTxt = TempGameDir::ReadFile(text / "igms.txt");
+  EXPECT_NE(playersTxt.find("\nplanet: #" + std::to_string(copy) + "\n"), std::string::npos) << playersTxt;
+  EXPECT_NE(igmsTxt.find("\nplanet: #1\n"), std::string::npos) << igmsTxt;
+  EXPECT_NE(igmsTxt.find("\nplanet: #" + std::to_string(copy) + "\n"), std::string::npos) << igmsTxt;
+  EXPECT_NE(TempGameDir::ReadFile(text / "npcs.txt").find("#1 20"), std::string::npos);  // respect
+  const auto in = RunTool({"import", "--templates", text.string(), again.string()});
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
 // A second export into the same directory leaves no source behind that the
 // game no longer has.
 TEST(RoundTrip, ExportRemovesTheSourcesOfFilesTheGameNoLongerHas) {
