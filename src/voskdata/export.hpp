@@ -27,8 +27,47 @@ void RequireGameFiles(const std::filesystem::path& dir, const std::vector<std::s
 std::vector<std::string> ExportedFileNames(bool templates);
 std::vector<std::string> CheckedFileNames();
 
-// The text sources of the files (see render_sources.cpp).  Throws
-// std::logic_error when they would not give the files back exactly.
+// The game's files as text sources, a record at a time (see
+// render_sources.cpp).  Made from the small files of a game (settings, time,
+// ships, IGMs, the picture library; the record lists of `g` are not used) and
+// the names of its planets and players as the records hold them.  Every
+// record's text is read back as import reads it before it is given out;
+// where the text would not give the record, or a small file, back exactly,
+// std::logic_error.
+class SourceRenderer {
+ public:
+  SourceRenderer(const GameFiles& g, const std::vector<std::string>& planetNames,
+                 const std::vector<std::string>& playerNames);
+  ~SourceRenderer();
+  SourceRenderer(const SourceRenderer&) = delete;
+  SourceRenderer& operator=(const SourceRenderer&) = delete;
+
+  // game.txt, settings.txt, ships.txt, igms.txt and the pictures.
+  const SourceFiles& Small() const { return small_; }
+  // One record's lines, after the blank line that parts it from the one
+  // before.
+  std::string Planet(const PlanetRecord& p) const;
+  std::string Player(const PlayerRecord& p) const;
+  std::string Npc(const NpcRecord& n) const;
+
+  struct Context;
+
+ private:
+  template <class R, class B, class P>
+  std::string Render(const char* file, const R& rec, B block, P parse) const;
+
+  std::unique_ptr<Context> c_;
+  std::vector<std::string> ignored_;  // warnings of the read-back
+  SourceParser parser_;
+  SourceFiles small_;
+};
+
+// The comment lines that open planets.txt, players.txt and npcs.txt.
+std::string PlanetsHeader(bool templates);
+std::string PlayersHeader();
+std::string NpcsHeader(bool templates);
+
+// All the sources of `g` at once (the records held in memory).
 SourceFiles RenderSources(const GameFiles& g);
 
 // A whole file read under ReadDenyWrite, so no game writes it meanwhile; a

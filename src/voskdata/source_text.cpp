@@ -181,26 +181,98 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener) {
-  std::vector<Record> records;
-  if (opener.empty()) records.emplace_back(name, 1);
-  const std::vector<std::string> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int lineNo = static_cast<int>(i + 1);
-    const std::string trimmed = Trim(lines[i]);
-    if (trimmed.empty() || trimmed[0] == '#') continue;
-    const size_t colon = trimmed.find(':');
-    if (colon == std::string::npos) Fail(name, lineNo, "expected \"key: value\"");
-    Entry e;
-    e.key = Lower(Trim(std::string_view(trimmed).substr(0, colon)));
-    e.value = ToCp437(Trim(std::string_view(trimmed).substr(colon + 1)), name, lineNo);
-    e.line = lineNo;
-    if (!opener.empty() && e.key == opener)
-      records.emplace_back(name, lineNo);
-    else if (records.empty())
-      Fail(name, lineNo, "the first record must start with \"" + std::string(opener) + ":\"");
-    records.back().Add(std::move(e));
+bool LineReader::Fill() {
+  if (!file_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  const size_t had = buffer_.size();
+  buffer_.resize(had + 65536);
+  const size_t n = std::fread(buffer_.data() + had, 1, 65536, file_);
+  buffer_.resize(had + n);
+  return n > 0;
+}
+
+bool LineReader::Next(std::string& line) {
+  if (!file_) {
+    if (text_.empty()) return false;
+    const size_t nl = text_.find('\n');
+    line.assign(text_.substr(0, nl));
+    text_.remove_prefix(nl == std::string_view::npos ? text_.size() : nl + 1);
+  } else {
+    size_t nl;
+    while ((nl = buffer_.find('\n', at_)) == std::string::npos)
+      if (!Fill()) break;
+    if (at_ >= buffer_.size()) return false;
+    const size_t end = nl == std::string::npos ? buffer_.size() : nl;
+    line.assign(buffer_, at_, end - at_);
+    at_ = nl == std::string::npos ? buffer_.size() : nl + 1;
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::optional<Entry> ParseEntry(const std::string& file, int lineNo, std::string_view line) {
+  size_t b = 0, e = line.size();
+  while (b < e && (line[b] == ' ' || line[b] == '\t')) ++b;
+  while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) --e;
+  const std::string_view trimmed = line.substr(b, e - b);
+  if (trimmed.empty() || trimmed[0] == '#') return std::nullopt;
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string_view::npos) Fail(file, lineNo, "expected \"key: value\"");
+  Entry entry;
+  entry.key = Lower(Trim(trimmed.substr(0, colon)));
+  entry.value = ToCp437(Trim(trimmed.substr(colon + 1)), file, lineNo);
+  entry.line = lineNo;
+  return entry;
+}
+
+bool RecordReader::NextEntry(Entry& e) {
+  while (lines_.Next(line_)) {
+    if (std::optional<Entry> entry = ParseEntry(name_, ++lineNo_, line_)) {
+      e = std::move(*entry);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RecordReader::Next(Record& r) {
+  if (opener_.empty()) {
+    if (started_) return false;
+    started_ = true;
+    r = Record(name_, 1);
+    Entry e;
+    while (NextEntry(e)) r.Add(std::move(e));
+    return true;
+  }
+  if (!started_) {
+    started_ = true;
+    Entry e;
+    if (!NextEntry(e)) return false;
+    if (e.key != opener_) Fail(name_, e.line, "the first record must start with \"" + opener_ + ":\"");
+    pending_ = std::move(e);
+  }
+  if (!pending_) return false;
+  r = Record(name_, pending_->line);
+  r.Add(std::move(*pending_));
+  pending_.reset();
+  Entry e;
+  while (NextEntry(e)) {
+    if (e.key == opener_) {
+      pending_ = std::move(e);
+      break;
+    }
+    r.Add(std::move(e));
+  }
+  return true;
+}
+
+std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener) {
+  LineReader lines(text);
+  RecordReader reader(name, lines, opener);
+  std::vector<Record> records;
+  Record r(name, 0);
+  while (reader.Next(r)) records.push_back(std::move(r));
   return records;
 }
 
