@@ -2,7 +2,10 @@
 // `check`, writing them for `import`, and the sources on either side.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,12 +78,38 @@ SourceFiles RenderSources(const GameFiles& g);
 // Missing: false.  Held past the wait, or unreadable: DataError.
 bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes);
 
-// The files of `dir` that voskdata moves: PLANETS.DAT and ENEMIES.DAT, or
-// their templates PLANETS.ORG and ENEMIES.ORG.  Bytes after the last whole
-// record of a record file are not part of any record: they are left out and
-// a warning says so.
-GameFiles ReadGameDir(FileState& fs, const std::filesystem::path& dir, bool templates,
-                      std::vector<std::string>& warnings);
+// A work file: made unnamed beside `near` where that directory exists and
+// its file system allows it (in the temporary directory otherwise), and gone
+// when closed.
+using StagedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+StagedFile NewStagedFile(const std::filesystem::path& near);
+
+// `export`: the game's files in `dir` (PLANETS.ORG and ENEMIES.ORG instead of
+// PLANETS.DAT and ENEMIES.DAT with `templates`) as sources in `out`.  The
+// record files are held open under ReadDenyWrite for the whole run and read
+// a record at a time: their names first, then the records, whose text goes
+// to work files; only when every record has been rendered and read back are
+// the sources saved.  Bytes after the last whole record of a record file are
+// not part of any record: they are left out and a warning says so.  Returns
+// the number of source files.
+size_t ExportGame(FileState& fs, const std::filesystem::path& dir, const std::filesystem::path& out, bool templates,
+                  std::vector<std::string>& warnings);
+
+// `import`: the sources in `src` into the game directory `dir` (made when
+// missing).  The small sources are read whole, planets.txt, players.txt and
+// npcs.txt a record at a time into work files; a fault in any source stops
+// it before any game file is touched (SourceError).  Returns the names
+// written.
+std::vector<std::string> ImportGame(FileState& fs, const std::filesystem::path& src, const std::filesystem::path& dir,
+                                    bool templates, std::vector<std::string>& warnings);
+
+// One game file to write: its DOS name and bytes, or a staged file that holds
+// them.
+struct GameImage {
+  std::string name;
+  std::string bytes;
+  std::FILE* staged = nullptr;
+};
 
 // Writes the files into `dir` (made when missing, and its MAIL directory
 // with it).  First every file that exists is opened as a writer would open
@@ -88,14 +117,17 @@ GameFiles ReadGameDir(FileState& fs, const std::filesystem::path& dir, bool temp
 // still held after the wait stops the import before anything is written
 // (DataError).  Then each file is replaced whole: written beside the old one,
 // then renamed over it.  Returns the names written.
-std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir, const GameFiles& g);
+std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir,
+                                      const std::vector<GameImage>& files);
 
-// The sources in `dir`: the known .txt files and pictures/*.
-SourceFiles LoadSources(const std::filesystem::path& dir);
+// The sources in `dir`: the known .txt files and pictures/*; without
+// `records`, planets.txt, players.txt and npcs.txt are left out.
+SourceFiles LoadSources(const std::filesystem::path& dir, bool records = true);
 
 // Writes the sources into `dir` (made when missing), each file replaced
-// whole, and removes the source files of an earlier export that these
-// sources no longer have.
-void SaveSources(const std::filesystem::path& dir, const SourceFiles& sources);
+// whole, `staged` ones copied from their work files, and removes the source
+// files of an earlier export that these sources no longer have.
+void SaveSources(const std::filesystem::path& dir, const SourceFiles& sources,
+                 const std::map<std::string, StagedFile>& staged = {});
 
 }  // namespace vosk::voskdata

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -22,23 +25,81 @@ std::string Held(const std::string& name) {
          " seconds of waiting)";
 }
 
+// A record file read a few hundred records at a time.
 template <class R>
-std::optional<std::vector<R>> ReadRecordsOf(FileState& fs, const fs::path& dir, const std::string& name,
-                                            std::vector<std::string>& warnings) {
-  std::string bytes;
-  if (!ReadWholeFile(fs, ResolveDosPath(name, dir.string()), bytes)) return std::nullopt;
-  std::vector<R> out;
-  size_t at = 0;
-  for (; at + R::kSize <= bytes.size(); at += R::kSize) {
-    typename R::Image image;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), R::kSize, image.begin());
-    out.emplace_back(image);
+class RecordStream {
+ public:
+  RecordStream(dos::File& f, std::string path) : f_(f), path_(std::move(path)) {}
+
+  // The next whole record; false at the end.  Bytes after the last whole
+  // record are counted in Tail().
+  bool Next(R& rec) {
+    if (at_ + R::kSize > buffer_.size() && !Fill()) return false;
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), R::kSize, rec.Bytes().begin());
+    at_ += R::kSize;
+    ++count_;
+    return true;
   }
-  if (at != bytes.size())
-    warnings.push_back(name + ": the " + std::to_string(bytes.size() - at) + " bytes after record " +
-                       std::to_string(out.size()) + " are not a whole record (" + std::to_string(R::kSize) +
-                       " bytes) and are not exported");
-  return out;
+  size_t Tail() const { return buffer_.size() - at_; }
+  size_t Count() const { return count_; }
+
+ private:
+  bool Fill() {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    while (buffer_.size() < R::kSize * 256) {
+      const size_t had = buffer_.size();
+      buffer_.resize(R::kSize * 256);
+      size_t n = 0;
+      const int rc = dos::Read(f_, buffer_.data() + had, buffer_.size() - had, n);
+      buffer_.resize(had + n);
+      if (rc != dos::kOk) throw DataError("cannot read " + path_ + " (DOS error " + std::to_string(rc) + ")");
+      if (n == 0) break;
+    }
+    return buffer_.size() >= R::kSize;
+  }
+
+  dos::File& f_;
+  std::string path_;
+  std::string buffer_;
+  size_t at_ = 0;
+  size_t count_ = 0;
+};
+
+// A record file of the game held open under ReadDenyWrite for the whole
+// export, so no game writes it between the passes over it.
+struct HeldRecords {
+  std::string name, path;
+  dos::File file;
+};
+
+std::optional<HeldRecords> OpenRecords(FileState& fs, const fs::path& dir, const std::string& name) {
+  HeldRecords h{name, ResolveDosPath(name, dir.string()), {}};
+  const int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(h.path, kReadDenyWrite, h.file); });
+  if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) return std::nullopt;
+  if (rc == dos::kAccessDenied) throw DataError(Held(name) + "; nothing was read");
+  if (rc != dos::kOk) throw DataError("cannot open " + h.path + " (DOS error " + std::to_string(rc) + ")");
+  return h;
+}
+
+template <class R, class F>
+void EachRecord(HeldRecords& h, F each, std::vector<std::string>* warnings = nullptr) {
+  const int rc = dos::Seek(h.file, 0);
+  if (rc != dos::kOk) throw DataError("cannot read " + h.path + " (DOS error " + std::to_string(rc) + ")");
+  RecordStream<R> stream(h.file, h.path);
+  R rec;
+  while (stream.Next(rec)) each(rec);
+  if (warnings && stream.Tail())
+    warnings->push_back(h.name + ": the " + std::to_string(stream.Tail()) + " bytes after record " +
+                        std::to_string(stream.Count()) + " are not a whole record (" + std::to_string(R::kSize) +
+                        " bytes) and are not exported");
+}
+
+template <class R>
+std::vector<std::string> NamesOf(std::optional<HeldRecords>& h, StringField<R> field) {
+  std::vector<std::string> names;
+  if (h) EachRecord<R>(*h, [&](const R& r) { names.push_back(r.Get(field)); });
+  return names;
 }
 
 // "IGM12.DAT" -> 12; the game names a planet's file without leading zeros.
@@ -54,6 +115,18 @@ std::optional<int32_t> IgmPlanet(const std::string& file) {
 }
 
 const char* const kSourceNames[] = {kGameTxt, kSettingsTxt, kShipsTxt, kPlanetsTxt, kPlayersTxt, kNpcsTxt, kIgmsTxt};
+// The sources read a record at a time.
+const char* const kRecordSources[] = {kPlanetsTxt, kPlayersTxt, kNpcsTxt};
+
+// Copies a staged file into `to` from its start.
+int CopyStaged(std::FILE* from, dos::File& to) {
+  std::rewind(from);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    if (const int rc = dos::Write(to, buf, n); rc != dos::kOk) return rc;
+  return std::ferror(from) ? dos::kReadFault : dos::kOk;
+}
 
 std::string ReadPlain(const fs::path& p) {
   std::string bytes;
@@ -105,7 +178,25 @@ bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
   return true;
 }
 
-GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
+StagedFile NewStagedFile(const fs::path& near) {
+  int fd = -1;
+  std::error_code ec;
+  if (fs::is_directory(near, ec)) fd = open(near.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  std::FILE* f = fd >= 0 ? fdopen(fd, "w+b") : std::tmpfile();
+  if (!f) {
+    if (fd >= 0) close(fd);
+    throw DataError("cannot make a work file for " + near.string());
+  }
+  return StagedFile(f, &std::fclose);
+}
+
+void Put(std::FILE* f, std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    throw DataError("cannot write a work file (the disk is full?); nothing was written");
+}
+
+size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool templates,
+                  std::vector<std::string>& warnings) {
   RequireGameFiles(dir, ExportedFileNames(templates));
   const std::string base = dir.string();
   GameFiles g;
@@ -125,10 +216,13 @@ GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::v
     }
   }
   if (ReadWholeFile(fs, ResolveDosPath("TIME.DAT", base), bytes)) g.time = bytes;
-  g.ships = ReadRecordsOf<ShipRecord>(fs, dir, "SHIP.DAT", warnings);
-  g.planets = ReadRecordsOf<PlanetRecord>(fs, dir, PlanetsName(templates), warnings);
-  g.npcs = ReadRecordsOf<NpcRecord>(fs, dir, NpcsName(templates), warnings);
-  g.players = ReadRecordsOf<PlayerRecord>(fs, dir, "TRADER.DAT", warnings);
+  if (std::optional<HeldRecords> ships = OpenRecords(fs, dir, "SHIP.DAT")) {
+    g.ships.emplace();
+    EachRecord<ShipRecord>(*ships, [&](const ShipRecord& s) { g.ships->push_back(s); }, &warnings);
+  }
+  std::optional<HeldRecords> planets = OpenRecords(fs, dir, PlanetsName(templates));
+  std::optional<HeldRecords> npcs = OpenRecords(fs, dir, NpcsName(templates));
+  std::optional<HeldRecords> players = OpenRecords(fs, dir, "TRADER.DAT");
   if (ReadWholeFile(fs, ResolveDosPath("PLGRAPH.DAT", base), bytes)) g.library = bytes;
   const std::string mail = ResolveDosPath("MAIL", base);
   for (const std::string& file : ListDosFiles(mail, "IGM*.DAT")) {
@@ -143,16 +237,33 @@ GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::v
     }
     if (ReadWholeFile(fs, mail + "/" + file, bytes)) g.igms[*n] = bytes;
   }
-  return g;
+
+  const SourceRenderer renderer(g, NamesOf(planets, planet::Name), NamesOf(players, player::Handle));
+  std::map<std::string, StagedFile> staged;
+  auto stage = [&](std::optional<HeldRecords>& h, const char* name, const std::string& header, auto render,
+                   auto type) {
+    if (!h) return;
+    using R = decltype(type);
+    StagedFile& f = staged.emplace(name, NewStagedFile(out)).first->second;
+    Put(f.get(), header);
+    EachRecord<R>(*h, [&](const R& r) { Put(f.get(), render(r)); }, &warnings);
+  };
+  stage(planets, kPlanetsTxt, PlanetsHeader(templates), [&](const PlanetRecord& p) { return renderer.Planet(p); },
+        PlanetRecord{});
+  stage(players, kPlayersTxt, PlayersHeader(), [&](const PlayerRecord& p) { return renderer.Player(p); },
+        PlayerRecord{});
+  stage(npcs, kNpcsTxt, NpcsHeader(templates), [&](const NpcRecord& n) { return renderer.Npc(n); }, NpcRecord{});
+  SaveSources(out, renderer.Small(), staged);
+  return renderer.Small().size() + staged.size();
 }
 
-std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const GameFiles& g) {
-  const std::vector<std::pair<std::string, std::string>> files = FileImages(g);
+std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const std::vector<GameImage>& files) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) throw DataError("cannot make the directory " + dir.string());
   const std::string base = dir.string();
-  if (!g.igms.empty() && !fs::is_directory(ResolveDosPath("MAIL", base))) {
+  const bool mail = std::any_of(files.begin(), files.end(), [](const GameImage& f) { return f.name.rfind("MAIL\\", 0) == 0; });
+  if (mail && !fs::is_directory(ResolveDosPath("MAIL", base))) {
     fs::create_directory(dir / "MAIL", ec);
     if (ec) throw DataError("cannot make " + (dir / "MAIL").string() + ": " + ec.message());
   }
@@ -160,38 +271,105 @@ std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const 
   // Every file that exists, opened as its writer will open it and kept open
   // to the end: a game that has one open waits for us, not the other way.
   std::vector<dos::File> held;
-  for (const auto& [name, bytes] : files) {
-    const std::string path = ResolveDosPath(name, base);
+  for (const GameImage& file : files) {
+    const std::string path = ResolveDosPath(file.name, base);
     dos::File f;
     const int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(path, kWriterOpen, f); });
     if (rc == dos::kFileNotFound) continue;
-    if (rc == dos::kAccessDenied) throw DataError(Held(name) + "; nothing was written");
+    if (rc == dos::kAccessDenied) throw DataError(Held(file.name) + "; nothing was written");
     if (rc != dos::kOk)
       throw DataError("cannot open " + path + " (DOS error " + std::to_string(rc) + "); nothing was written");
     held.push_back(std::move(f));
   }
 
   std::vector<std::string> written;
-  for (const auto& file : files) {
-    const std::string& name = file.first;
-    const std::string path = ResolveDosPath(name, base);
-    const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(path, file.second); });
+  for (const GameImage& file : files) {
+    const std::string path = ResolveDosPath(file.name, base);
+    const int rc = RetryWhileLocked(fs, [&] {
+      if (!file.staged) return ReplaceFile(path, file.bytes);
+      return ReplaceFileWith(path, [&](dos::File& to) { return CopyStaged(file.staged, to); });
+    });
     if (rc != dos::kOk) {
       std::string done;
       for (const std::string& w : written) done += " " + w;
-      throw DataError("cannot write " + name + " (DOS error " + std::to_string(rc) + "); it is as it was" +
+      throw DataError("cannot write " + file.name + " (DOS error " + std::to_string(rc) + "); it is as it was" +
                       (done.empty() ? "; nothing was written" : "; written before it:" + done));
     }
-    written.push_back(name);
+    written.push_back(file.name);
   }
   return written;
 }
 
-SourceFiles LoadSources(const fs::path& dir) {
+std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs::path& dir, bool templates,
+                                    std::vector<std::string>& warnings) {
+  const SourceFiles small = LoadSources(src, false);
+  const bool any = !small.empty() || std::any_of(std::begin(kRecordSources), std::end(kRecordSources),
+                                                 [&](const char* name) { return fs::is_regular_file(src / name); });
+  if (!any) throw DataError("no sources in " + src.string() + " (game.txt, planets.txt, ... see voskdata(1))");
+  auto open = [&](const char* name) {
+    StagedFile f(nullptr, &std::fclose);
+    if (!fs::is_regular_file(src / name)) return f;
+    f.reset(std::fopen((src / name).c_str(), "rb"));
+    if (!f) throw DataError("cannot read " + (src / name).string());
+    return f;
+  };
+  StagedFile planets = open(kPlanetsTxt), players = open(kPlayersTxt), npcs = open(kNpcsTxt);
+  auto names = [](std::FILE* f, const char* file, const char* opener) {
+    std::vector<std::string> out;
+    if (!f) return out;
+    LineReader lines(f);
+    out = NamesIn(file, lines, opener);
+    std::rewind(f);
+    return out;
+  };
+
+  SourceParser parser(templates, warnings);
+  GameFiles g;
+  parser.ReadWhole(small, g);
+  parser.SetNames(names(planets.get(), kPlanetsTxt, "planet"), names(players.get(), kPlayersTxt, "player"));
+  // Each record file is made beside the game, whole, before any game file
+  // is touched: a fault in any source stops the import with nothing written.
+  auto stage = [&](std::FILE* from, const char* file, const char* opener, auto read) {
+    StagedFile to(nullptr, &std::fclose);
+    if (!from) return to;
+    to = NewStagedFile(dir);
+    LineReader lines(from);
+    RecordReader reader(file, lines, opener);
+    Record r(file, 0);
+    while (reader.Next(r)) {
+      const auto rec = read(r);
+      Put(to.get(), std::string_view(reinterpret_cast<const char*>(rec.Bytes().data()), rec.Bytes().size()));
+    }
+    if (std::ferror(from)) throw DataError("cannot read " + (src / file).string());
+    return to;
+  };
+  StagedFile planetsOut = stage(planets.get(), kPlanetsTxt, "planet", [&](Record& r) { return parser.Planet(r); });
+  StagedFile playersOut = stage(players.get(), kPlayersTxt, "player", [&](Record& r) { return parser.Player(r); });
+  StagedFile npcsOut = stage(npcs.get(), kNpcsTxt, "npc", [&](Record& r) { return parser.Npc(r); });
+  parser.ReadIgms(small.count(kIgmsTxt) ? &small.at(kIgmsTxt) : nullptr, g);
+
+  // The files in FileImages' order: GAME.DAT, TIME.DAT, SHIP.DAT, the
+  // planets, the NPCs, TRADER.DAT, PLGRAPH.DAT, the IGM files.
+  std::vector<GameImage> files;
+  for (auto& [name, bytes] : FileImages(g)) files.push_back({name, std::move(bytes), nullptr});
+  auto at = std::find_if(files.begin(), files.end(), [](const GameImage& f) {
+    return f.name == "PLGRAPH.DAT" || f.name.rfind("MAIL\\", 0) == 0;
+  });
+  const std::pair<const char*, std::FILE*> records[] = {
+      {PlanetsName(templates), planetsOut.get()}, {NpcsName(templates), npcsOut.get()}, {"TRADER.DAT", playersOut.get()}};
+  for (const auto& [name, staged] : records)
+    if (staged) at = files.insert(at, GameImage{name, {}, staged}) + 1;
+  return WriteGameDir(fs, dir, files);
+}
+
+SourceFiles LoadSources(const fs::path& dir, bool records) {
   if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
   SourceFiles s;
-  for (const char* name : kSourceNames)
-    if (fs::is_regular_file(dir / name)) s[name] = ReadPlain(dir / name);
+  for (const char* name : kSourceNames) {
+    const bool record = std::find(std::begin(kRecordSources), std::end(kRecordSources), std::string_view(name)) !=
+                        std::end(kRecordSources);
+    if ((records || !record) && fs::is_regular_file(dir / name)) s[name] = ReadPlain(dir / name);
+  }
   const fs::path pictures = dir / kPicturesDir;
   if (fs::is_directory(pictures)) {
     bool any = false;
@@ -204,11 +382,10 @@ SourceFiles LoadSources(const fs::path& dir) {
     // An empty pictures directory still stands for a library without pictures.
     if (!any) s[std::string(kPicturesDir) + "/"] = "";
   }
-  if (s.empty()) throw DataError("no sources in " + dir.string() + " (game.txt, planets.txt, ... see voskdata(1))");
   return s;
 }
 
-void SaveSources(const fs::path& dir, const SourceFiles& sources) {
+void SaveSources(const fs::path& dir, const SourceFiles& sources, const std::map<std::string, StagedFile>& staged) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) throw DataError("cannot make the directory " + dir.string());
@@ -218,9 +395,13 @@ void SaveSources(const fs::path& dir, const SourceFiles& sources) {
     const int rc = ReplaceFile((dir / name).string(), text);
     if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
   }
+  for (const auto& [name, file] : staged) {
+    const int rc = ReplaceFileWith((dir / name).string(), [&](dos::File& to) { return CopyStaged(file.get(), to); });
+    if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
+  }
   // What an earlier export wrote and this one did not.
   for (const char* name : kSourceNames)
-    if (!sources.count(name)) fs::remove(dir / name, ec);
+    if (!sources.count(name) && !staged.count(name)) fs::remove(dir / name, ec);
   if (fs::is_directory(pictures)) {
     for (const fs::directory_entry& e : fs::directory_iterator(pictures)) {
       const std::string name = e.path().filename().string();
