@@ -36,22 +36,27 @@ cd "$work"
 files=(GAME.DAT TIME.DAT SHIP.DAT PLANETS.DAT ENEMIES.DAT TRADER.DAT)
 bytes=$(cat "${files[@]/#/game/}" | wc -c)
 
-# measure <label> <setup> <command...>: best time and largest peak memory of
-# `runs` runs; the command runs under sh -c so that a loop counts as one.
-results=()
+# measure <label> <setup> <command>: best wall-clock time, best processor
+# time (user + system) and largest peak memory of `runs` runs; the command
+# runs under sh -c so that a loop counts as one.  On a busy machine the
+# processor time is the steadier figure.
+walls=() cpus=()
 measure() {
-  local label=$1 setup=$2 cmd=$3 best="" peak=0
+  local label=$1 setup=$2 cmd=$3 best="" bestcpu="" peak=0
   for ((r = 0; r < runs; r++)); do
     eval "$setup"
     /usr/bin/time -v -o time.log sh -c "$cmd" > /dev/null 2> run.err || { cat run.err >&2; exit 1; }
-    local t kb
+    local t cpu kb
     t=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' time.log)
+    cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ { s += $2 } END { print s }' time.log)
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.log)
     if [[ -z $best ]] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+    if [[ -z $bestcpu ]] || awk -v t="$cpu" -v b="$bestcpu" 'BEGIN { exit !(t < b) }'; then bestcpu=$cpu; fi
     ((kb > peak)) && peak=$kb
   done
-  printf '%-34s %8.3f s %9.1f MB\n' "$label" "$best" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-  results+=("$best")
+  printf '%-26s %7.3f s wall %7.3f s cpu %8.1f MB\n' "$label" "$best" "$bestcpu" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+  walls+=("$best")
+  cpus+=("$bestcpu")
 }
 
 echo "game: $planets planets, $npcs NPCs, $players players; $bytes bytes of records; file system: $(stat -f -c %T .)"
@@ -64,5 +69,7 @@ measure "voskdata import" "rm -rf again" "'$voskdata' import text again"
 
 cmp -s <(cat "${files[@]/#/game/}") <(cat "${files[@]/#/again/}") || { echo "import did not give the files back" >&2; exit 1; }
 echo "text: $(cat text/*.txt | wc -c) bytes; hex: $(cat hex/*.hex | wc -c) bytes"
-awk -v a="${results[0]}" -v b="${results[1]}" -v c="${results[2]}" -v d="${results[3]}" \
-  'BEGIN { printf "export / xxd -p: %.1f x; import / xxd -r -p: %.1f x (goal: at most 3 x each)\n", b / a, d / c }'
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (a > 0 ? b / a : 0) }'; }
+echo "export / xxd -p:    $(ratio "${walls[0]}" "${walls[1]}") x wall, $(ratio "${cpus[0]}" "${cpus[1]}") x cpu"
+echo "import / xxd -r -p: $(ratio "${walls[2]}" "${walls[3]}") x wall, $(ratio "${cpus[2]}" "${cpus[3]}") x cpu"
+echo "(goal: at most 3 x each; memory that does not grow with the game, at most 32 MB)"

@@ -59,9 +59,11 @@ class SourceParser {
   void ReadWhole(const SourceFiles& s, GameFiles& g);
   // The names the records are found by, lower case, in record order.
   void SetNames(const std::vector<std::string>& planets, const std::vector<std::string>& players);
-  PlanetRecord Planet(Record& r) const;
-  PlayerRecord Player(Record& r) const;
-  NpcRecord Npc(Record& r) const;
+  // One record.  `start`, where given, stands for what the record's
+  // reserved lines give: the record is read over it instead of over zeros.
+  PlanetRecord Planet(Record& r, const PlanetRecord* start = nullptr) const;
+  PlayerRecord Player(Record& r, const PlayerRecord* start = nullptr) const;
+  NpcRecord Npc(Record& r, const NpcRecord* start = nullptr) const;
   // igms.txt (null: none) into g.igms.
   void ReadIgms(const std::string* text, GameFiles& g) const;
 

@@ -312,10 +312,10 @@ void ReadAttributes(Record& r, PlanetRecord& rec) {
   }
 }
 
-PlanetRecord ReadPlanet(const Context& c, Record& r) {
+PlanetRecord ReadPlanet(const Context& c, Record& r, const PlanetRecord* start) {
   using namespace planet;
   {
-    PlanetRecord rec;
+    PlanetRecord rec = start ? *start : PlanetRecord{};
     ReadReserved(r, rec);
     ReadKeys(c, r, rec, PlanetKeys());
     ReadLines(c, r, rec, "description", Description);
@@ -351,10 +351,10 @@ PlanetRecord ReadPlanet(const Context& c, Record& r) {
   }
 }
 
-PlayerRecord ReadPlayer(const Context& c, Record& r) {
+PlayerRecord ReadPlayer(const Context& c, Record& r, const PlayerRecord* start) {
   using namespace player;
   {
-    PlayerRecord rec;
+    PlayerRecord rec = start ? *start : PlayerRecord{};
     ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
@@ -384,10 +384,10 @@ PlayerRecord ReadPlayer(const Context& c, Record& r) {
   }
 }
 
-NpcRecord ReadNpc(const Context& c, Record& r) {
+NpcRecord ReadNpc(const Context& c, Record& r, const NpcRecord* start) {
   using namespace npc;
   {
-    NpcRecord rec;
+    NpcRecord rec = start ? *start : NpcRecord{};
     ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
@@ -544,9 +544,9 @@ void SourceParser::SetNames(const std::vector<std::string>& planets, const std::
 
 void SourceParser::ReadIgms(const std::string* text, GameFiles& g) const { voskdata::ReadIgms(*c_, text, g); }
 
-PlanetRecord SourceParser::Planet(Record& r) const { return ReadPlanet(*c_, r); }
-PlayerRecord SourceParser::Player(Record& r) const { return ReadPlayer(*c_, r); }
-NpcRecord SourceParser::Npc(Record& r) const { return ReadNpc(*c_, r); }
+PlanetRecord SourceParser::Planet(Record& r, const PlanetRecord* start) const { return ReadPlanet(*c_, r, start); }
+PlayerRecord SourceParser::Player(Record& r, const PlayerRecord* start) const { return ReadPlayer(*c_, r, start); }
+NpcRecord SourceParser::Npc(Record& r, const NpcRecord* start) const { return ReadNpc(*c_, r, start); }
 
 std::vector<std::string> NamesIn(const std::string& file, LineReader& lines, std::string_view opener) {
   std::vector<std::string> names;

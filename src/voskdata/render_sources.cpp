@@ -429,16 +429,21 @@ SourceRenderer::SourceRenderer(const GameFiles& g, const std::vector<std::string
 
 SourceRenderer::~SourceRenderer() = default;
 
-// A record's text: its keys, then what the keys read back alone do not give
-// on reserved lines; the whole read back once more must be the record.
+// A record's text: its keys, then the bytes no key holds on reserved lines.
+// Reserved lines never touch a key's bytes, so the importer's reading of the
+// whole text is its reading of the keys over those bytes: that reading is
+// done here, once, and must give the record.
 template <class R, class B, class P>
 std::string SourceRenderer::Render(const char* file, const R& rec, B block, P parse) const {
   Block b = block(*c_, rec);
+  const std::vector<std::string>& holders = KeyOfByte<R>();
+  R kept;
+  for (size_t i = 0; i < R::kSize; ++i)
+    if (holders[i].empty()) kept.Bytes()[i] = rec.Bytes()[i];
   Record keys = BlockRecord(file, b);
-  const R base = (parser_.*parse)(keys);
-  WriteReserved(b, rec, base);
-  Record whole = BlockRecord(file, b);
-  if (!((parser_.*parse)(whole) == rec)) throw std::logic_error(std::string(file) + ": a record does not read back exactly");
+  if (!((parser_.*parse)(keys, &kept) == rec))
+    throw std::logic_error(std::string(file) + ": a record does not read back exactly");
+  WriteReserved(b, rec, R{});
   return Text(b);
 }
 

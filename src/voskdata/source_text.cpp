@@ -14,8 +14,10 @@ void Fail(const std::string& file, int line, const std::string& what) {
 }
 
 std::string Lower(std::string_view s) {
+  // ASCII letters only: the C locale's tolower, without its cost.
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -27,13 +29,19 @@ std::string Trim(std::string_view s) {
 }
 
 bool ValueByte(uint8_t b) {
-  return std::string_view("\0\a\b\t\n\f\r\x1a\x1b", 9).find(static_cast<char>(b)) == std::string_view::npos;
+  return b >= 0x20 || std::string_view("\0\a\b\t\n\f\r\x1a\x1b", 9).find(static_cast<char>(b)) == std::string_view::npos;
 }
 
 std::string ToCp437(std::string_view utf8, const std::string& file, int line) {
   std::string out;
+  out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0x20 && lead < 0x7F) {  // printable ASCII is its own CP437 byte
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     size_t len = 0;
     if (lead < 0x80) {
@@ -83,10 +91,10 @@ std::string Presentable(std::string_view cp437) {
 
 std::string ToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    out += kDigits[static_cast<uint8_t>(c) >> 4];
-    out += kDigits[static_cast<uint8_t>(c) & 15];
+  std::string out(bytes.size() * 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out[2 * i] = kDigits[static_cast<uint8_t>(bytes[i]) >> 4];
+    out[2 * i + 1] = kDigits[static_cast<uint8_t>(bytes[i]) & 15];
   }
   return out;
 }
@@ -99,16 +107,20 @@ bool FromHex(std::string_view hex, std::string& bytes) {
     return -1;
   };
   bytes.clear();
-  std::string compact;
-  for (char c : hex)
-    if (c != ' ') compact += c;
-  if (compact.size() % 2) return false;
-  for (size_t i = 0; i < compact.size(); i += 2) {
-    const int hi = digit(compact[i]), lo = digit(compact[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes += static_cast<char>(hi << 4 | lo);
+  bytes.reserve(hex.size() / 2);
+  int high = -1;  // the first digit of a pair, once read
+  for (char c : hex) {
+    if (c == ' ') continue;  // blanks may part the pairs
+    const int d = digit(c);
+    if (d < 0) return false;
+    if (high < 0) {
+      high = d;
+    } else {
+      bytes.push_back(static_cast<char>(high << 4 | d));
+      high = -1;
+    }
   }
-  return true;
+  return high < 0;
 }
 
 size_t VisibleWidth(std::string_view text, bool* movesOff) {
