@@ -9,6 +9,7 @@
 #include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
 
@@ -98,7 +99,33 @@ void DeleteIfExists(FileState& fs, std::string_view name) {
 }
 
 int CopyFileBytes(FileState& fs, std::string_view source, std::string_view destination) {
-  return CopyBytes(fs, source, destination, ReplaceMode::Replace);
+  if (source == destination) return kCopySameName;
+  std::string content;
+  {
+    dos::File in;
+    const uint8_t mode = fs.DosMajorVersion >= 3 ? dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite) : 0;
+    if (RetryWhileLocked(fs, source, [&] { return dos::OpenExisting(source, mode, in); }) != dos::kOk)
+      return kCopyNoSource;
+    std::array<char, 2048> block;
+    for (;;) {
+      size_t got = 0;
+      if (dos::Read(in, block.data(), block.size(), got) != dos::kOk) throw RunError{dos::kReadFault};
+      if (got == 0) break;
+      content.append(block.data(), got);
+    }
+  }
+  WriteTransaction tx(fs, "");
+  tx.Replace(std::string(destination), std::move(content));
+  switch (tx.Commit()) {
+    case dos::kOk: return kCopied;
+    case dos::kAccessDenied:
+    case dos::kFileNotFound:
+    case dos::kPathNotFound: return kCopyNoDestination;
+    case dos::kWriteFault:
+      if (tx.FailedReason() == dos::CauseText(dos::Cause::DiskFull)) return kCopyShortWrite;
+      [[fallthrough]];
+    default: throw WriteFailed{{dos::kWriteFault}, tx.FailedFile(), tx.FailedReason()};
+  }
 }
 
 int CopyToNewFile(FileState& fs, std::string_view source, std::string_view destination) {

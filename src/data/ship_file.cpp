@@ -42,17 +42,24 @@ void ReadShipRecord(Console& con, Game& game, int n) {
   game.currentShip.Bytes() = image;
 }
 
+void QueueShipRecord(WriteTransaction& tx, const Game& game, int n, const ShipRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kShipDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueueShipAppend(WriteTransaction& tx, const Game& game, const ShipRecord& record) {
+  QueueRecordAppend(tx, game.InDir(kShipDat), RecordBytes(record));
+}
+
 void WriteShipRecord(Game& game, int n) {
-  SetShareMode(game.files, ShareMode::WriteDenyNone);
-  dos::File f;
-  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
-  CheckDosResult(n < 1 ? dos::kSeekFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize));
-  CheckDosResult(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
-  CheckDosResult(dos::Close(f));
+  WriteTransaction tx(game.files, game.programDir);
+  QueueShipRecord(tx, game, n, game.currentShip);
+  CommitOrThrow(tx);
 }
 
 void AppendShipRecord(Game& game) {
-  AppendRecordBytes(game.files, game.InDir(kShipDat), game.currentShip.Bytes().data(), ShipRecord::kSize);
+  WriteTransaction tx(game.files, game.programDir);
+  QueueShipAppend(tx, game, game.currentShip);
+  CommitOrThrow(tx);
   ++game.shipCount;
 }
 

@@ -56,8 +56,30 @@ void CountPlayerRecords(Console& con, Game& game) {
 }
 
 void AppendNpcRecord(Game& game) {
-  const auto& bytes = game.currentNpc.Bytes();
-  AppendRecordBytes(game.files, game.InDir(kEnemiesDat), bytes.data(), bytes.size());
+  WriteTransaction tx(game.files, game.programDir);
+  QueueNpcAppend(tx, game, game.currentNpc);
+  CommitOrThrow(tx);
+}
+
+void QueuePlayerRecord(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kTraderDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueuePlayerMerge(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& base,
+                      const PlayerRecord& mine) {
+  QueueRecordMerge(tx, game.InDir(kTraderDat), int64_t{n} - 1, base, mine);
+}
+
+void QueueNpcRecord(WriteTransaction& tx, const Game& game, int n, const NpcRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kEnemiesDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueueNpcMerge(WriteTransaction& tx, const Game& game, int n, const NpcRecord& base, const NpcRecord& mine) {
+  QueueRecordMerge(tx, game.InDir(kEnemiesDat), int64_t{n} - 1, base, mine);
+}
+
+void QueueNpcAppend(WriteTransaction& tx, const Game& game, const NpcRecord& record) {
+  QueueRecordAppend(tx, game.InDir(kEnemiesDat), RecordBytes(record));
 }
 
 }  // namespace vosk

@@ -30,6 +30,10 @@ class NpcRecord final : public RecordImage<NpcRecord, 1309> {
   using RecordImage::RecordImage;
 };
 
+// The merge units of a player and of an NPC record (see MergeSpansOf).
+const std::vector<FieldSpan>& MergeSpans(const PlayerRecord&);
+const std::vector<FieldSpan>& MergeSpans(const NpcRecord&);
+
 namespace player {
 
 using Kind = FieldKinds<PlayerRecord>;

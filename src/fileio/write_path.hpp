@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "fileio/file_state.hpp"
+#include "platform/program_end.hpp"
 
 namespace vosk {
 
@@ -88,6 +89,18 @@ class WriteTransaction {
   struct Impl;
   Impl* impl_;
 };
+
+// A commit that failed, as the program ends on it: the run-time error of its
+// DOS number (5 for a hold the sysop stopped waiting for or a file that may
+// not be written), with the file and the cause for the message that names
+// them.
+struct WriteFailed : RunError {
+  std::string file;
+  std::string reason;
+};
+
+// Commits `tx`; a failure is thrown as WriteFailed.
+void CommitOrThrow(WriteTransaction& tx);
 
 // Rolls back every journal of `gameDir` (beside its files or in the state
 // directory) whose maker no longer runs, and removes it.  Each rollback is

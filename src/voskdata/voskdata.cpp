@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "console/error_log.hpp"
 #include "fileio/file_state.hpp"
 #include "platform/program_end.hpp"
 #include "voskdata/check.hpp"
@@ -77,6 +78,7 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
   FileState files(machine);
   std::vector<std::string> warnings;
   try {
+    RollBackUnfinishedChanges(files, operands[command == "import" ? 1 : 0]);
     if (command == "export") {
       const size_t count = ExportGame(files, operands[0], operands[1], templates, warnings);
       Warn(err, warnings);

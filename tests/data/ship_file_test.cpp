@@ -147,9 +147,10 @@ TEST_F(ShipFileTest, WriteAndCountFailuresAreRunTimeErrors) {
   EXPECT_EQ(RunErrorOf([&] { WriteShipRecord(game, 1); }), 2);
 }
 
-// Writes and appends do not wait for the game: a reader that denies writing
-// ends them at once with run-time error 5, and the file keeps its bytes.
-TEST_F(ShipFileTest, WritesAndAppendsDoNotWaitForAHolder) {
+// Writes and appends wait for a game that holds the file as every open does;
+// without a screen to ask on, a hold that outlasts the wait ends them with
+// run-time error 5, and the file keeps its bytes.
+TEST_F(ShipFileTest, WritesAndAppendsWaitForAHolder) {
   TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", Model("One"));
   CountShipRecords(game);
   Peer reader("SHIP.DAT", 0x20);
@@ -157,7 +158,7 @@ TEST_F(ShipFileTest, WritesAndAppendsDoNotWaitForAHolder) {
   SetDefaultShipModel(game.currentShip);
   EXPECT_EQ(RunErrorOf([&] { WriteShipRecord(game, 1); }), 5);
   EXPECT_EQ(RunErrorOf([&] { AppendShipRecord(game); }), 5);
-  EXPECT_EQ(machine.delays, 0);
+  EXPECT_EQ(machine.delays, 2 * 10'000);
   EXPECT_EQ(game.shipCount, 1);
   EXPECT_EQ(ShipDat(), Model("One"));
 }
