@@ -104,19 +104,20 @@ std::vector<std::string> ImportGame(FileState& fs, const std::filesystem::path& 
                                     bool templates, std::vector<std::string>& warnings);
 
 // One game file to write: its DOS name and bytes, or a staged file that holds
-// them.
+// them, and the size of its records (0: not a record file).
 struct GameImage {
   std::string name;
   std::string bytes;
   std::FILE* staged = nullptr;
+  size_t recordSize = 0;
 };
 
 // Writes the files into `dir` (made when missing, and its MAIL directory
-// with it).  First every file that exists is opened as a writer would open
-// it, waiting while a game holds it, and all stay open until the end: a file
-// still held after the wait stops the import before anything is written
-// (DataError).  Then each file is replaced whole: written beside the old one,
-// then renamed over it.  Returns the names written.
+// with it) as one transaction of the write path: in place, all or nothing,
+// a file a game holds waited for.  Only what differs is written: a file that
+// already holds its image is left alone, and in one of the image's length
+// only the records that differ are written.  Any failure leaves every file
+// as it was (DataError).  Returns the names written.
 std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir,
                                       const std::vector<GameImage>& files);
 

@@ -7,6 +7,7 @@
 
 #include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/dos_path.hpp"
 #include "voskdata/export.hpp"
@@ -257,6 +258,68 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
   return renderer.Small().size() + staged.size();
 }
 
+namespace {
+
+// The bytes a game image gives, whole.
+std::string WholeImage(const GameImage& file) {
+  if (!file.staged) return file.bytes;
+  std::string bytes;
+  std::rewind(file.staged);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, file.staged)) > 0) bytes.append(buf, n);
+  if (std::ferror(file.staged)) throw DataError("cannot read the work file of " + file.name + "; nothing was written");
+  return bytes;
+}
+
+size_t ImageSize(const GameImage& file) {
+  if (!file.staged) return file.bytes.size();
+  if (std::fseek(file.staged, 0, SEEK_END) != 0) throw DataError("cannot read the work file of " + file.name);
+  return static_cast<size_t>(std::ftell(file.staged));
+}
+
+// Queues the writes that give `path` the image's bytes: nothing where the
+// file already holds them; where the file is as long as the image, each
+// record (or the whole of a file that is not a record file) that differs;
+// otherwise the whole file.  False when nothing needs writing.
+bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, const GameImage& file) {
+  dos::File f;
+  const int rc = RetryWhileLocked(fs, file.name, [&] {
+    return dos::OpenExisting(path, dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone), f);
+  });
+  int64_t length = -1;
+  if (rc == dos::kOk && dos::Length(f, length) != dos::kOk) length = -1;
+  const size_t imageSize = ImageSize(file);
+  if (rc != dos::kOk || length != static_cast<int64_t>(imageSize)) {
+    tx.Replace(path, WholeImage(file));
+    return true;
+  }
+  const size_t unit = file.recordSize ? file.recordSize : std::max<size_t>(imageSize, 1);
+  std::string want, have;
+  bool any = false;
+  if (file.staged) std::rewind(file.staged);
+  for (size_t at = 0; at < imageSize; at += unit) {
+    const size_t n = std::min(unit, imageSize - at);
+    if (file.staged) {
+      want.resize(n);
+      if (std::fread(want.data(), 1, n, file.staged) != n)
+        throw DataError("cannot read the work file of " + file.name + "; nothing was written");
+    } else {
+      want.assign(file.bytes, at, n);
+    }
+    have.resize(n);
+    size_t got = 0;
+    if (dos::Read(f, have.data(), n, got) != dos::kOk || got != n) have.clear();
+    if (have != want) {
+      tx.WriteAt(path, static_cast<int64_t>(at), want);
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
 std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const std::vector<GameImage>& files) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -268,34 +331,17 @@ std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const 
     if (ec) throw DataError("cannot make " + (dir / "MAIL").string() + ": " + ec.message());
   }
 
-  // Every file that exists, opened as its writer will open it and kept open
-  // to the end: a game that has one open waits for us, not the other way.
-  std::vector<dos::File> held;
-  for (const GameImage& file : files) {
-    const std::string path = ResolveDosPath(file.name, base);
-    dos::File f;
-    const int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(path, kWriterOpen, f); });
-    if (rc == dos::kFileNotFound) continue;
-    if (rc == dos::kAccessDenied) throw DataError(Held(file.name) + "; nothing was written");
-    if (rc != dos::kOk)
-      throw DataError("cannot open " + path + " (DOS error " + std::to_string(rc) + "); nothing was written");
-    held.push_back(std::move(f));
-  }
-
+  WriteTransaction tx(fs, base);
   std::vector<std::string> written;
-  for (const GameImage& file : files) {
-    const std::string path = ResolveDosPath(file.name, base);
-    const int rc = RetryWhileLocked(fs, [&] {
-      if (!file.staged) return ReplaceFile(path, file.bytes);
-      return ReplaceFileWith(path, [&](dos::File& to) { return CopyStaged(file.staged, to); });
-    });
-    if (rc != dos::kOk) {
-      std::string done;
-      for (const std::string& w : written) done += " " + w;
-      throw DataError("cannot write " + file.name + " (DOS error " + std::to_string(rc) + "); it is as it was" +
-                      (done.empty() ? "; nothing was written" : "; written before it:" + done));
-    }
-    written.push_back(file.name);
+  for (const GameImage& file : files)
+    if (QueueImage(fs, tx, ResolveDosPath(file.name, base), file)) written.push_back(file.name);
+  const int rc = tx.Commit();
+  if (rc != dos::kOk) {
+    const std::string name = fs::path(tx.FailedFile()).filename().string();
+    if (rc == dos::kAccessDenied && tx.FailedReason() == dos::CauseText(dos::Cause::SharingConflict))
+      throw DataError(Held(name) + "; nothing was written");
+    throw DataError("cannot write " + name + " (" + tx.FailedReason() + ", DOS error " + std::to_string(rc) +
+                    "); nothing was written");
   }
   return written;
 }
@@ -351,14 +397,16 @@ std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs
   // The files in FileImages' order: GAME.DAT, TIME.DAT, SHIP.DAT, the
   // planets, the NPCs, TRADER.DAT, PLGRAPH.DAT, the IGM files.
   std::vector<GameImage> files;
-  for (auto& [name, bytes] : FileImages(g)) files.push_back({name, std::move(bytes), nullptr});
+  for (auto& [name, bytes] : FileImages(g))
+    files.push_back({name, std::move(bytes), nullptr, name == "SHIP.DAT" ? ShipRecord::kSize : 0});
   auto at = std::find_if(files.begin(), files.end(), [](const GameImage& f) {
     return f.name == "PLGRAPH.DAT" || f.name.rfind("MAIL\\", 0) == 0;
   });
-  const std::pair<const char*, std::FILE*> records[] = {
-      {PlanetsName(templates), planetsOut.get()}, {NpcsName(templates), npcsOut.get()}, {"TRADER.DAT", playersOut.get()}};
-  for (const auto& [name, staged] : records)
-    if (staged) at = files.insert(at, GameImage{name, {}, staged}) + 1;
+  const GameImage records[] = {{PlanetsName(templates), {}, planetsOut.get(), PlanetRecord::kSize},
+                               {NpcsName(templates), {}, npcsOut.get(), NpcRecord::kSize},
+                               {"TRADER.DAT", {}, playersOut.get(), PlayerRecord::kSize}};
+  for (const GameImage& image : records)
+    if (image.staged) at = files.insert(at, image) + 1;
   return WriteGameDir(fs, dir, files);
 }
 
