@@ -5,6 +5,10 @@
 #
 #   bench/voskdata_bench.sh [build-dir] [planets] [npcs] [players]
 #
+# Import is timed into a new directory (the comparison with xxd -r), and its
+# memory shown also over the same game (nothing to write) and over another
+# game of the same size (every record written).
+#
 # Defaults: build-release (configured with -DVOSK_BENCHMARKS=ON and built with
 # `ninja voskdata voskdata_biggame`), 1,000 planets, 500 NPCs and 10,000
 # players with random reserved bytes (about 9.8 MB of records).  Work files
@@ -33,6 +37,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 "$biggame" game "$planets" "$npcs" "$players"
+"$biggame" other "$planets" "$npcs" "$players" 7  # the same size, every record different
 files=(GAME.DAT TIME.DAT SHIP.DAT PLANETS.DAT ENEMIES.DAT TRADER.DAT)
 bytes=$(cat "${files[@]/#/game/}" | wc -c)
 
@@ -66,6 +71,11 @@ measure "xxd -p of the files" "rm -rf hex; mkdir hex" "$hexdump"
 measure "voskdata export" "rm -rf text" "'$voskdata' export game text"
 measure "xxd -r -p back" "rm -rf back; mkdir back" "$unhex"
 measure "voskdata import" "rm -rf again" "'$voskdata' import text again"
+# An import changes only what differs: over the game it came from nothing,
+# over another game of the same size every record (the write path's journal
+# then holds the old bytes of all of them).
+measure "import, nothing changed" "" "'$voskdata' import text game"
+measure "import, every record new" "rm -rf over; cp -r other over" "'$voskdata' import text over"
 
 cmp -s <(cat "${files[@]/#/game/}") <(cat "${files[@]/#/again/}") || { echo "import did not give the files back" >&2; exit 1; }
 echo "text: $(cat text/*.txt | wc -c) bytes; hex: $(cat hex/*.hex | wc -c) bytes"

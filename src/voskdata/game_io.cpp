@@ -279,9 +279,10 @@ size_t ImageSize(const GameImage& file) {
 }
 
 // Queues the writes that give `path` the image's bytes: nothing where the
-// file already holds them; where the file is as long as the image, each
-// record (or the whole of a file that is not a record file) that differs;
-// otherwise the whole file.  False when nothing needs writing.
+// file already holds them; where the file is as long as the image, the
+// records that differ (or the whole of a file that is not a record file),
+// neighbours in one write; otherwise the whole file.  False when nothing
+// needs writing.
 bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, const GameImage& file) {
   dos::File f;
   const int rc = RetryWhileLocked(fs, file.name, [&] {
@@ -295,8 +296,13 @@ bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, co
     return true;
   }
   const size_t unit = file.recordSize ? file.recordSize : std::max<size_t>(imageSize, 1);
-  std::string want, have;
+  std::string want, have, run;  // run: the differing records just before `at`
+  size_t runAt = 0;
   bool any = false;
+  auto flush = [&] {
+    if (!run.empty()) tx.WriteAt(path, static_cast<int64_t>(runAt), std::move(run));
+    run.clear();
+  };
   if (file.staged) std::rewind(file.staged);
   for (size_t at = 0; at < imageSize; at += unit) {
     const size_t n = std::min(unit, imageSize - at);
@@ -310,11 +316,15 @@ bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, co
     have.resize(n);
     size_t got = 0;
     if (dos::Read(f, have.data(), n, got) != dos::kOk || got != n) have.clear();
-    if (have != want) {
-      tx.WriteAt(path, static_cast<int64_t>(at), want);
-      any = true;
+    if (have == want) {
+      flush();
+      continue;
     }
+    if (run.empty()) runAt = at;
+    run += want;
+    any = true;
   }
+  flush();
   return any;
 }
 

@@ -77,6 +77,17 @@ const std::vector<std::string>& KeyOfByte<NpcRecord>();
 template <>
 const std::vector<std::string>& KeyOfByte<GameSettings>();
 
+// KeyOfByte as flags: 1 for a byte some key holds.
+template <class R>
+const std::vector<uint8_t>& KeyHeld() {
+  static const std::vector<uint8_t> held = [] {
+    std::vector<uint8_t> h;
+    for (const std::string& key : KeyOfByte<R>()) h.push_back(key.empty() ? 0 : 1);
+    return h;
+  }();
+  return held;
+}
+
 // The planet attributes, in the order the "attributes" key lists them and
 // "attributes bytes" gives their bytes.
 struct PlanetAttribute {

@@ -25,26 +25,27 @@ using Block = std::vector<std::string>;  // the lines of one record
 // the same record, and by number ("#12") otherwise.
 struct Names {
   std::vector<std::string> lower;  // as the importer reads them
-  std::vector<std::string> shown;  // as they are written
-  std::unordered_map<std::string, int> count;  // of each lower-case name
+  std::vector<std::string> shown;  // as they are written, UTF-8
+  std::vector<uint8_t> usable;     // the name finds this record alone
 
   explicit Names(const std::vector<std::string>& names = {}) {
+    std::unordered_map<std::string, int> count;
     for (const std::string& name : names) {
-      shown.push_back(Presentable(name));
-      lower.push_back(Lower(shown.back()));
+      const std::string presentable = Presentable(name);
+      shown.push_back(ToUtf8(presentable));
+      lower.push_back(Lower(presentable));
       ++count[lower.back()];
     }
+    for (const std::string& want : lower)
+      usable.push_back(!want.empty() && want[0] != '#' && want.find(',') == std::string::npos && count[want] == 1);
   }
 
   // The name that finds record `index` (from 1), or "#index".  `reserved`
   // names mean something else where the name is used.
   std::string Ref(int64_t index, std::initializer_list<std::string_view> reserved = {}) const {
     if (index >= 1 && static_cast<size_t>(index) <= lower.size()) {
-      const std::string& want = lower[static_cast<size_t>(index - 1)];
-      const bool usable = !want.empty() && want[0] != '#' && want.find(',') == std::string::npos &&
-                          count.at(want) == 1 &&
-                          std::find(reserved.begin(), reserved.end(), want) == reserved.end();
-      if (usable) return ToUtf8(shown[static_cast<size_t>(index - 1)]);
+      const auto at = static_cast<size_t>(index - 1);
+      if (usable[at] && std::find(reserved.begin(), reserved.end(), lower[at]) == reserved.end()) return shown[at];
     }
     return std::string("#").append(std::to_string(index));
   }
@@ -99,15 +100,15 @@ template <class R>
 void WriteReserved(Block& b, const R& rec, const R& base) {
   const auto& want = rec.Bytes();
   const auto& got = base.Bytes();
-  const std::vector<std::string>& holders = KeyOfByte<R>();
+  const std::vector<uint8_t>& held = KeyHeld<R>();
   size_t i = 0;
   while (i < R::kSize) {
-    if (want[i] == got[i] || !holders[i].empty()) {
+    if (want[i] == got[i] || held[i]) {
       ++i;
       continue;
     }
     size_t end = i + 1;  // the run goes on over short equal stretches
-    for (size_t j = end; j < R::kSize && j < i + 32 && holders[j].empty(); ++j)
+    for (size_t j = end; j < R::kSize && j < i + 32 && !held[j]; ++j)
       if (want[j] != got[j]) end = j + 1;
       else if (j - end >= 4) break;
     b.push_back("reserved " + std::to_string(i) + ": " +
@@ -436,10 +437,10 @@ SourceRenderer::~SourceRenderer() = default;
 template <class R, class B, class P>
 std::string SourceRenderer::Render(const char* file, const R& rec, B block, P parse) const {
   Block b = block(*c_, rec);
-  const std::vector<std::string>& holders = KeyOfByte<R>();
+  const std::vector<uint8_t>& held = KeyHeld<R>();
   R kept;
   for (size_t i = 0; i < R::kSize; ++i)
-    if (holders[i].empty()) kept.Bytes()[i] = rec.Bytes()[i];
+    if (!held[i]) kept.Bytes()[i] = rec.Bytes()[i];
   Record keys = BlockRecord(file, b);
   if (!((parser_.*parse)(keys, &kept) == rec))
     throw std::logic_error(std::string(file) + ": a record does not read back exactly");
