@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint8_t kReadDenyWrite = dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite);
-constexpr uint8_t kWriterOpen = dos::ModeByte(dos::Access::ReadWrite, dos::Sharing::Compat);
 
 std::string Held(const std::string& name) {
   return name + " is held by a running game (still after " + std::to_string(kRetryWindowSeconds) +
@@ -453,8 +452,10 @@ void SaveSources(const fs::path& dir, const SourceFiles& sources, const std::map
     const int rc = ReplaceFile((dir / name).string(), text);
     if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
   }
-  for (const auto& [name, file] : staged) {
-    const int rc = ReplaceFileWith((dir / name).string(), [&](dos::File& to) { return CopyStaged(file.get(), to); });
+  for (const auto& entry : staged) {
+    const std::string& name = entry.first;
+    std::FILE* from = entry.second.get();
+    const int rc = ReplaceFileWith((dir / name).string(), [from](dos::File& to) { return CopyStaged(from, to); });
     if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
   }
   // What an earlier export wrote and this one did not.

@@ -187,6 +187,54 @@ TEST(RoundTrip, RecordsSharingANameAreReferredToByNumber) {
   EXPECT_EQ(Snapshot(again), Snapshot(game));
 }
 
+// Records are read and written a buffer at a time: files many buffers long,
+// records across the buffers' edges, CR LF line ends as an editor may leave
+// them, all come back exactly.
+TEST(RoundTrip, GamesLargerThanTheReadBuffersGoOutAndBackThroughTheProgram) {
+  TempGameDir dir;
+  std::mt19937 rng(7);
+  GameFiles g;
+  g.planets = RandomRecords<PlanetRecord>(rng, 40);
+  g.players = RandomRecords<PlayerRecord>(rng, 150);
+  g.npcs = RandomRecords<NpcRecord>(rng, 60);
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
+  fs::create_directories(game);
+  for (const auto& [name, bytes] : voskdata::FileImages(g)) TempGameDir::WriteFile(game / name, bytes);
+  ASSERT_EQ(RunTool({"export", game.string(), text.string()}).code, 0);
+  ASSERT_GT(fs::file_size(text / "players.txt"), 4 * 65536u);
+  std::string crlf;
+  for (char c : TempGameDir::ReadFile(text / "npcs.txt")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  TempGameDir::WriteFile(text / "npcs.txt", crlf);
+  const auto in = RunTool({"import", text.string(), again.string()});
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
+// An import writes only what differs from what the game holds: nothing for
+// the sources of the very game, one record for one edit.
+TEST(RoundTrip, AnImportWritesOnlyWhatDiffers) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  ASSERT_EQ(RunTool({"export", "--templates", game.string(), text.string()}).code, 0);
+  const auto same = RunTool({"import", "--templates", text.string(), game.string()});
+  EXPECT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(same.out, "imported " + text.string() + " into " + game.string() + ":\n");
+
+  std::string planets = TempGameDir::ReadFile(text / "planets.txt");
+  const size_t at = planets.find("\npopulation: ", planets.find("\nplanet: ", planets.find("\nplanet: ") + 1));
+  planets.insert(at + 13, "1");  // the second planet's population
+  TempGameDir::WriteFile(text / "planets.txt", planets);
+  const std::string before = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  const auto one = RunTool({"import", "--templates", text.string(), game.string()});
+  EXPECT_EQ(one.out, "imported " + text.string() + " into " + game.string() + ": PLANETS.ORG\n");
+  const std::string after = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, PlanetRecord::kSize), before.substr(0, PlanetRecord::kSize));
+  EXPECT_NE(after.substr(PlanetRecord::kSize, PlanetRecord::kSize), before.substr(PlanetRecord::kSize, PlanetRecord::kSize));
+  EXPECT_EQ(after.substr(2 * PlanetRecord::kSize), before.substr(2 * PlanetRecord::kSize));
+}
+
 // A second export into the same directory leaves no source behind that the
 // game no longer has.
 TEST(RoundTrip, ExportRemovesTheSourcesOfFilesTheGameNoLongerHas) {
