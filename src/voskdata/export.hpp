@@ -84,6 +84,14 @@ bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes);
 using StagedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 StagedFile NewStagedFile(const std::filesystem::path& near);
 
+// The files of `dir` that voskdata moves, all in memory: PLANETS.DAT and
+// ENEMIES.DAT, or their templates PLANETS.ORG and ENEMIES.ORG.  Bytes after
+// the last whole record of a record file are not part of any record: they
+// are left out and a warning says so.  A directory without any of them is a
+// DataError, as for export.
+GameFiles ReadGameDir(FileState& fs, const std::filesystem::path& dir, bool templates,
+                      std::vector<std::string>& warnings);
+
 // `export`: the game's files in `dir` (PLANETS.ORG and ENEMIES.ORG instead of
 // PLANETS.DAT and ENEMIES.DAT with `templates`) as sources in `out`.  The
 // record files are held open under ReadDenyWrite for the whole run and read

@@ -195,11 +195,20 @@ void Put(std::FILE* f, std::string_view bytes) {
     throw DataError("cannot write a work file (the disk is full?); nothing was written");
 }
 
-size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool templates,
-                  std::vector<std::string>& warnings) {
+namespace {
+
+// A game directory open for reading: its small files read whole, its record
+// files held open to be read a record at a time.
+struct OpenGame {
+  GameFiles small;  // no planets, NPCs or players
+  std::optional<HeldRecords> planets, npcs, players;
+};
+
+OpenGame OpenGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
   RequireGameFiles(dir, ExportedFileNames(templates));
   const std::string base = dir.string();
-  GameFiles g;
+  OpenGame open;
+  GameFiles& g = open.small;
   g.templates = templates;
   std::string bytes;
   if (ReadWholeFile(fs, ResolveDosPath("GAME.DAT", base), bytes)) {
@@ -220,9 +229,9 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
     g.ships.emplace();
     EachRecord<ShipRecord>(*ships, [&](const ShipRecord& s) { g.ships->push_back(s); }, &warnings);
   }
-  std::optional<HeldRecords> planets = OpenRecords(fs, dir, PlanetsName(templates));
-  std::optional<HeldRecords> npcs = OpenRecords(fs, dir, NpcsName(templates));
-  std::optional<HeldRecords> players = OpenRecords(fs, dir, "TRADER.DAT");
+  open.planets = OpenRecords(fs, dir, PlanetsName(templates));
+  open.npcs = OpenRecords(fs, dir, NpcsName(templates));
+  open.players = OpenRecords(fs, dir, "TRADER.DAT");
   if (ReadWholeFile(fs, ResolveDosPath("PLGRAPH.DAT", base), bytes)) g.library = bytes;
   const std::string mail = ResolveDosPath("MAIL", base);
   for (const std::string& file : ListDosFiles(mail, "IGM*.DAT")) {
@@ -237,7 +246,31 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
     }
     if (ReadWholeFile(fs, mail + "/" + file, bytes)) g.igms[*n] = bytes;
   }
+  return open;
+}
 
+}  // namespace
+
+GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
+  OpenGame open = OpenGameDir(fs, dir, templates, warnings);
+  GameFiles g = std::move(open.small);
+  auto all = [&](std::optional<HeldRecords>& h, auto& list) {
+    if (!h) return;
+    list.emplace();
+    using R = typename std::remove_reference_t<decltype(list)>::value_type::value_type;
+    EachRecord<R>(*h, [&](const R& r) { list->push_back(r); }, &warnings);
+  };
+  all(open.planets, g.planets);
+  all(open.npcs, g.npcs);
+  all(open.players, g.players);
+  return g;
+}
+
+size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool templates,
+                  std::vector<std::string>& warnings) {
+  OpenGame open = OpenGameDir(fs, dir, templates, warnings);
+  const GameFiles& g = open.small;
+  std::optional<HeldRecords>&planets = open.planets, &npcs = open.npcs, &players = open.players;
   const SourceRenderer renderer(g, NamesOf(planets, planet::Name), NamesOf(players, player::Handle));
   std::map<std::string, StagedFile> staged;
   auto stage = [&](std::optional<HeldRecords>& h, const char* name, const std::string& header, auto render,

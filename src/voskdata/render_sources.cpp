@@ -410,7 +410,6 @@ SourceRenderer::SourceRenderer(const GameFiles& g, const std::vector<std::string
   // reads them back.
   GameFiles back;
   parser_.ReadWhole(small_, back);
-  std::vector<std::string> lower;
   parser_.SetNames(c.planets.lower, c.players.lower);
   parser_.ReadIgms(small_.count(kIgmsTxt) ? &small_.at(kIgmsTxt) : nullptr, back);
   GameFiles want;

@@ -124,6 +124,12 @@ TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
     std::replace(path.begin(), path.end(), '\\', '/');
     TempGameDir::WriteFile(game / path, bytes);
   }
+  {
+    testing::FakeMachine m;
+    FileState files(m);
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(voskdata::ReadGameDir(files, game, g.templates, warnings) == g);  // the whole game in memory
+  }
   const std::string flag = g.templates ? "--templates" : "";
   std::vector<std::string> exportArgs = {"export", game.string(), text.string()};
   std::vector<std::string> importArgs = {"import", text.string(), again.string()};
