@@ -301,7 +301,7 @@ TEST(KeyEdits, ListAndReferenceKeysWriteTheirItemsAndNothingElse) {
   }
   const std::string rates = [&] {
     std::string r = "7";
-    for (int i = 2; i <= planet::TradeRates.count; ++i) r += " " + std::to_string(first.Get(planet::TradeRates, i));
+    for (int i = 2; i <= planet::TradeRates.count; ++i) r.append(" ").append(std::to_string(first.Get(planet::TradeRates, i)));
     return r;
   }();
   const Case cases[] = {
