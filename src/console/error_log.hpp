@@ -2,6 +2,7 @@
 // outlasts it and ends the program quietly.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,6 +69,29 @@ class HoldWait {
   FileState& fs_;
   std::string_view name_;
   bool told_ = false;
+};
+
+// The waits for a held file on the bottom row (row 25) of the screen, for
+// voskset (FileState::holds): while it waits,
+//   "Waiting for NAME, in use by another program..."
+// and when a window runs out,
+//   "NAME is in use by another program.  R to wait again, any other key to stop."
+// R (either case) waits again; any other key (an extended key whole) stops.
+// A name too long for the question's row is shown without its directory.
+// The row is put back as it was once the wait is over.
+class BottomRowHolds final : public HoldObserver {
+ public:
+  explicit BottomRowHolds(Console& con) : con_(con) {}
+  void Waiting(std::string_view name) override;
+  bool WaitAgain(std::string_view name) override;
+  void Settled() override;
+
+ private:
+  void Show(std::string_view text, uint8_t attr);
+
+  Console& con_;
+  std::array<Cell, TextScreen::kCols> saved_{};
+  bool showing_ = false;
 };
 
 // One file step under IoRetryCheck: the clock started afresh, then `step`

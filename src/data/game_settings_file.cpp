@@ -34,7 +34,8 @@ int CreateSettingsFile(Game& game) {
 void ReadGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::ReadDenyNone);
   dos::File f;
-  CheckDosResult(RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kGameDat, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
   GameSettings::Image image;
   CheckDosResult(dos::ReadRecord(f, image.data(), image.size()));
   game.settings.Bytes() = image;
@@ -65,7 +66,7 @@ int32_t ReadTimeDat(Game& game) {
   if (!FileExists(game.files, kTimeDat)) return 0;
   SharedText t;
   AssignShared(t, kTimeDat);
-  CheckDosResult(OpenRead(game.files, t));
+  CheckDosResult(RetryWhileLocked(game.files, kTimeDat, [&] { return OpenRead(game.files, t); }));
   const std::string line = ReadLine(t);
   Close(game.files, t);
 

@@ -19,7 +19,7 @@ std::string Field(std::string_view line, int n, size_t max) {
 // is waited for like any record file.
 void OpenForReading(FileState& fs, SharedText& f, std::string_view name) {
   AssignShared(f, name);
-  const int rc = RetryWhileLocked(fs, [&] { return OpenRead(fs, f); });
+  const int rc = RetryWhileLocked(fs, name, [&] { return OpenRead(fs, f); });
   if (rc != 0) throw RunError{rc};
 }
 

@@ -1,5 +1,6 @@
 #include "data/node_file.hpp"
 
+#include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
 #include "platform/program_end.hpp"
 
@@ -46,7 +47,8 @@ std::string NodeHeader(int32_t node) {
 void ReadNodeFile(FileState& fs, std::string_view programDir, int32_t node, NodeLines& lines) {
   SharedText f;
   AssignShared(f, std::string(programDir) + NodeFileName(node));
-  if (int rc = OpenRead(fs, f); rc != 0) throw RunError{rc};
+  if (int rc = RetryWhileLocked(fs, NodeFileName(node), [&] { return OpenRead(fs, f); }); rc != 0)
+    throw RunError{rc};
   for (std::string& line : lines.lines) line = ReadLine(f, kNodeLineLength);
   if (int rc = Close(fs, f); rc != 0) throw RunError{rc};
 }

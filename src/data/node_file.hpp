@@ -50,8 +50,9 @@ std::string NodeHeader(int32_t node);
 
 // Reads programDir + NodeFileName(node) through the shared text driver: at
 // most 50 characters of each of the 16 lines, the rest of a longer line
-// skipped; lines the file lacks are empty.  Any failure to open or read ends
-// the program as a run-time error with the DOS error number.
+// skipped; lines the file lacks are empty.  A file held by a game is waited
+// for as every open is; any failure to open or read that remains ends the
+// program as a run-time error with the DOS error number.
 void ReadNodeFile(FileState& fs, std::string_view programDir, int32_t node, NodeLines& lines);
 
 // Writes the 16 lines, each cut to 50 characters and followed by CR LF, as

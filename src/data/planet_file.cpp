@@ -52,7 +52,7 @@ void StopOnPlanetFailure(Console& con, PlanetFailure failure) {
 
 int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode kind, dos::File& file,
                    PlanetFailure onError) {
-  const int rc = RetryWhileLocked(game.files, [&] {
+  const int rc = RetryWhileLocked(game.files, kPlanetsDat, [&] {
     SetShareMode(game.files, kind);
     return OpenRecordFile(game.files, path, file);
   });
@@ -70,7 +70,8 @@ int CountPlanetRecords(const dos::File& file) {
 void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
   SeekPlanet(file, n);
   PlanetRecord::Image image;
-  const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
+  const int rc =
+      RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
   if (rc != dos::kOk) {
     dos::Close(file);
     StopOnPlanetFailure(con, onError);

@@ -4,6 +4,7 @@
 #include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
 #include "data/record_file.hpp"
+#include "fileio/retry.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
 
@@ -22,7 +23,8 @@ void Retried(Console& con, Game& game, Step step) {
 
 void CountShipRecords(Game& game) {
   dos::File f;
-  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kShipDat, [&] { return OpenRecordFile(game.files, game.InDir(kShipDat), f); }));
   int64_t count = 0;
   CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, count));
   game.shipCount = static_cast<int32_t>(count);

@@ -12,7 +12,8 @@ namespace vosk {
 inline constexpr const char* kShipDat = "SHIP.DAT";
 
 // ShipCount := the number of whole records, opened with whatever open mode
-// the last SetShareMode left.  A failure ends the program as a run-time error.
+// the last SetShareMode left; a file held by a game is waited for as every
+// open is.  A failure ends the program as a run-time error.
 void CountShipRecords(Game& game);
 // Reads ship n into CurrentShip; each step retried for 3 seconds, then shown,
 // logged to ERROR.LOG and the program ends (code 0).

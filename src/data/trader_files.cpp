@@ -24,7 +24,7 @@ constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 void ReadPlayerRecord(Console& con, Game& game, int n) {
   SetShareMode(game.files, ShareMode::ReadDenyWrite);
   dos::File f;
-  const int rc = RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
+  const int rc = RetryWhileLocked(game.files, kTraderDat, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
   if (rc != dos::kOk && rc != dos::kAccessDenied) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
   if (!f.IsOpen()) throw RunError{kFileNotOpen};
 
@@ -34,7 +34,7 @@ void ReadPlayerRecord(Console& con, Game& game, int n) {
   int read = dos::kReadFault;
   if (n >= 1) {
     CheckDosResult(dos::SeekRecord(f, int64_t{n} - 1, PlayerRecord::kSize));
-    read = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
+    read = RetryWhileLocked(game.files, kTraderDat, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
   }
   if (read != dos::kOk) {
     dos::Close(f);

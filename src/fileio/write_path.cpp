@@ -464,6 +464,15 @@ struct WriteTransaction::Impl {
         out = p.get();
         return dos::kOk;
       }
+    // Another name of a file already in the transaction (a hard link) is
+    // that file: a second open of it would wait for the first.
+    struct stat named;
+    if (stat(resolved.c_str(), &named) == 0)
+      for (auto& p : plans)
+        if (p->existed && p->dev == named.st_dev && p->ino == named.st_ino) {
+          out = p.get();
+          return dos::kOk;
+        }
     auto plan = std::make_unique<FilePlan>();
     plan->display = Display(path);
     plan->resolved = resolved;
@@ -506,7 +515,8 @@ struct WriteTransaction::Impl {
       }
       int64_t from = std::max(a.offset, offset);
       int64_t to = std::min(a.offset + static_cast<int64_t>(a.bytes.size()), end);
-      for (int64_t i = from; i < to; ++i) out[static_cast<size_t>(i - offset)] = a.bytes[static_cast<size_t>(i - a.offset)];
+      for (int64_t i = from; i < to; ++i)
+        out[static_cast<size_t>(i - offset)] = a.bytes[static_cast<size_t>(i - a.offset)];
     }
     return dos::kOk;
   }
@@ -726,10 +736,15 @@ struct WriteTransaction::Impl {
     for (auto& p : plans) any = any || !p->actions.empty();
     if (!any) return Finish(dos::kOk);
 
-    std::vector<FileRecord> records(plans.size());
-    for (size_t i = 0; i < plans.size(); ++i)
+    // Only the files that change are in the journal: a file opened for a
+    // Merge that came out equal is never cut back by a rollback.
+    std::vector<FileRecord> records(plans.size()), journaled;
+    for (size_t i = 0; i < plans.size(); ++i) {
+      if (plans[i]->actions.empty()) continue;
       if (int rc = JournalRecord(*plans[i], records[i])) return Finish(rc);
-    if (int rc = WriteJournal(EncodeJournal(ThisProcess(), records))) return Finish(rc);
+      journaled.push_back(records[i]);
+    }
+    if (int rc = WriteJournal(EncodeJournal(ThisProcess(), journaled))) return Finish(rc);
 
     int rc = Apply();
     if (rc != dos::kOk) {
@@ -800,7 +815,8 @@ void WriteTransaction::Replace(std::string path, std::string content) {
 
 void WriteTransaction::Merge(std::string path, int64_t offset, std::string base, std::string mine,
                              std::vector<FieldSpan> spans) {
-  impl_->ops.push_back(Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans)});
+  impl_->ops.push_back(
+      Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans)});
 }
 
 int WriteTransaction::Commit() { return impl_->Commit(); }
@@ -885,7 +901,8 @@ int RecoverJournals(FileState& fs, std::string_view gameDir, std::vector<std::st
     if (whole) {
       for (const FileRecord& rec : files) {
         dos::File f;
-        int rc = RetryWhileLocked(fs, RelativeTo(dir, rec.path), [&] { return dos::OpenExisting(rec.path, kWriteMode, f); });
+        const std::string name = RelativeTo(dir, rec.path);
+        int rc = RetryWhileLocked(fs, name, [&] { return dos::OpenExisting(rec.path, kWriteMode, f); });
         if (rc == dos::kFileNotFound) continue;  // nothing there to put back
         if (rc != dos::kOk) {
           restored = false;

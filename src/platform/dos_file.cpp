@@ -417,7 +417,8 @@ int Delete(std::string_view path) {
   std::string p = ResolveDosPath(path);
   int fd = -1;
   int rc = CheckNoOtherOpen(p, fd);
-  if (rc == kOk && unlink(p.c_str()) != 0) rc = FailErrno(errno == ENOENT ? NotFound(p) : DosErrorFromErrno(errno), errno);
+  if (rc == kOk && unlink(p.c_str()) != 0)
+    rc = FailErrno(errno == ENOENT ? NotFound(p) : DosErrorFromErrno(errno), errno);
   if (fd >= 0) close(fd);
   return rc;
 }

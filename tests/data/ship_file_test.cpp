@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/dos_file.hpp"
 #include "platform/dos_peer.hpp"
@@ -161,6 +162,26 @@ TEST_F(ShipFileTest, WritesAndAppendsWaitForAHolder) {
   EXPECT_EQ(machine.delays, 2 * 10'000);
   EXPECT_EQ(game.shipCount, 1);
   EXPECT_EQ(ShipDat(), Model("One"));
+}
+
+// A brief hold (a game reading the file for 2 seconds) is waited out by
+// every step of the editor, the count included; so are the writes.
+TEST_F(ShipFileTest, ABriefHoldIsWaitedOut) {
+  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", Model("One") + Model("Two"));
+  auto reader = std::make_unique<Peer>("SHIP.DAT", 0x10);  // read, deny all
+  ASSERT_EQ(reader->Result(), 0);
+  machine.onDelay = [&](int64_t waited) {
+    if (waited >= 2'000) reader.reset();
+  };
+  SetShareMode(game.files, ShareMode::WriteExclusive);
+  CountShipRecords(game);
+  EXPECT_EQ(game.shipCount, 2);
+  EXPECT_GE(machine.delays, 2'000);
+  reader = std::make_unique<Peer>("SHIP.DAT", 0x10);
+  machine.delays = 0;
+  SetDefaultShipModel(game.currentShip);
+  WriteShipRecord(game, 2);
+  EXPECT_EQ(ShipDat(), Model("One") + Model("Garbage Scow"));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(WriteTransaction, ChangesTheFileInPlace) {
 
   WriteTransaction tx(w.fs, w.Dir());
   tx.WriteAt(w.Dir() + "ship.dat", 4, "bbbb");
-  tx.WriteAt(w.Dir() + "SHIP.DAT", 12, "DDDD");
+  tx.WriteAt(w.Dir() + "LINK.DAT", 12, "DDDD");  // the same file under its other name
   ASSERT_EQ(tx.Commit(), 0);
 
   struct stat after;
