@@ -78,11 +78,12 @@ SourceFiles RenderSources(const GameFiles& g);
 // Missing: false.  Held past the wait, or unreadable: DataError.
 bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes);
 
+// A C file, closed when dropped.
+using CFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 // A work file: made unnamed beside `near` where that directory exists and
 // its file system allows it (in the temporary directory otherwise), and gone
 // when closed.
-using StagedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-StagedFile NewStagedFile(const std::filesystem::path& near);
+CFile NewStagedFile(const std::filesystem::path& near);
 
 // The files of `dir` that voskdata moves, all in memory: PLANETS.DAT and
 // ENEMIES.DAT, or their templates PLANETS.ORG and ENEMIES.ORG.  Bytes after
@@ -137,6 +138,6 @@ SourceFiles LoadSources(const std::filesystem::path& dir, bool records = true);
 // whole, `staged` ones copied from their work files, and removes the source
 // files of an earlier export that these sources no longer have.
 void SaveSources(const std::filesystem::path& dir, const SourceFiles& sources,
-                 const std::map<std::string, StagedFile>& staged = {});
+                 const std::map<std::string, CFile>& staged = {});
 
 }  // namespace vosk::voskdata

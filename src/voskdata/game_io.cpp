@@ -178,7 +178,7 @@ bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
   return true;
 }
 
-StagedFile NewStagedFile(const fs::path& near) {
+CFile NewStagedFile(const fs::path& near) {
   int fd = -1;
   std::error_code ec;
   if (fs::is_directory(near, ec)) fd = open(near.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -187,7 +187,8 @@ StagedFile NewStagedFile(const fs::path& near) {
     if (fd >= 0) close(fd);
     throw DataError("cannot make a work file for " + near.string());
   }
-  return StagedFile(f, &std::fclose);
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);  // a record's text is a few kilobytes: write them in bulk
+  return CFile(f, &std::fclose);
 }
 
 void Put(std::FILE* f, std::string_view bytes) {
@@ -272,12 +273,12 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
   const GameFiles& g = open.small;
   std::optional<HeldRecords>&planets = open.planets, &npcs = open.npcs, &players = open.players;
   const SourceRenderer renderer(g, NamesOf(planets, planet::Name), NamesOf(players, player::Handle));
-  std::map<std::string, StagedFile> staged;
+  std::map<std::string, CFile> staged;
   auto stage = [&](std::optional<HeldRecords>& h, const char* name, const std::string& header, auto render,
                    auto type) {
     if (!h) return;
     using R = decltype(type);
-    StagedFile& f = staged.emplace(name, NewStagedFile(out)).first->second;
+    CFile& f = staged.emplace(name, NewStagedFile(out)).first->second;
     Put(f.get(), header);
     EachRecord<R>(*h, [&](const R& r) { Put(f.get(), render(r)); }, &warnings);
   };
@@ -395,13 +396,13 @@ std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs
                                                  [&](const char* name) { return fs::is_regular_file(src / name); });
   if (!any) throw DataError("no sources in " + src.string() + " (game.txt, planets.txt, ... see voskdata(1))");
   auto open = [&](const char* name) {
-    StagedFile f(nullptr, &std::fclose);
+    CFile f(nullptr, &std::fclose);
     if (!fs::is_regular_file(src / name)) return f;
     f.reset(std::fopen((src / name).c_str(), "rb"));
     if (!f) throw DataError("cannot read " + (src / name).string());
     return f;
   };
-  StagedFile planets = open(kPlanetsTxt), players = open(kPlayersTxt), npcs = open(kNpcsTxt);
+  CFile planets = open(kPlanetsTxt), players = open(kPlayersTxt), npcs = open(kNpcsTxt);
   auto names = [](std::FILE* f, const char* file, const char* opener) {
     std::vector<std::string> out;
     if (!f) return out;
@@ -418,7 +419,7 @@ std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs
   // Each record file is made beside the game, whole, before any game file
   // is touched: a fault in any source stops the import with nothing written.
   auto stage = [&](std::FILE* from, const char* file, const char* opener, auto read) {
-    StagedFile to(nullptr, &std::fclose);
+    CFile to(nullptr, &std::fclose);
     if (!from) return to;
     to = NewStagedFile(dir);
     LineReader lines(from);
@@ -431,9 +432,9 @@ std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs
     if (std::ferror(from)) throw DataError("cannot read " + (src / file).string());
     return to;
   };
-  StagedFile planetsOut = stage(planets.get(), kPlanetsTxt, "planet", [&](Record& r) { return parser.Planet(r); });
-  StagedFile playersOut = stage(players.get(), kPlayersTxt, "player", [&](Record& r) { return parser.Player(r); });
-  StagedFile npcsOut = stage(npcs.get(), kNpcsTxt, "npc", [&](Record& r) { return parser.Npc(r); });
+  CFile planetsOut = stage(planets.get(), kPlanetsTxt, "planet", [&](Record& r) { return parser.Planet(r); });
+  CFile playersOut = stage(players.get(), kPlayersTxt, "player", [&](Record& r) { return parser.Player(r); });
+  CFile npcsOut = stage(npcs.get(), kNpcsTxt, "npc", [&](Record& r) { return parser.Npc(r); });
   parser.ReadIgms(small.count(kIgmsTxt) ? &small.at(kIgmsTxt) : nullptr, g);
 
   // The files in FileImages' order: GAME.DAT, TIME.DAT, SHIP.DAT, the
@@ -475,7 +476,7 @@ SourceFiles LoadSources(const fs::path& dir, bool records) {
   return s;
 }
 
-void SaveSources(const fs::path& dir, const SourceFiles& sources, const std::map<std::string, StagedFile>& staged) {
+void SaveSources(const fs::path& dir, const SourceFiles& sources, const std::map<std::string, CFile>& staged) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) throw DataError("cannot make the directory " + dir.string());
