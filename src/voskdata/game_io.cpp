@@ -293,10 +293,13 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
 
 namespace {
 
+size_t ImageSize(const GameImage& file);
+
 // The bytes a game image gives, whole.
 std::string WholeImage(const GameImage& file) {
   if (!file.staged) return file.bytes;
   std::string bytes;
+  bytes.reserve(ImageSize(file));
   std::rewind(file.staged);
   char buf[65536];
   size_t n;
@@ -353,6 +356,7 @@ bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, co
       flush();
       continue;
     }
+    if (run.size() >= (1u << 20)) flush();  // a megabyte a write at most
     if (run.empty()) runAt = at;
     run += want;
     any = true;
