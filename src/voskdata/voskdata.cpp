@@ -90,7 +90,7 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
       Warn(err, warnings);
       out << "imported " << operands[0] << " into " << operands[1] << ":";
       for (const std::string& w : written) out << " " << w;
-      out << "\n";
+      out << (written.empty() ? " nothing differed\n" : "\n");
       return 0;
     }
     const std::vector<std::string> findings = CheckGameDir(files, operands[0]);

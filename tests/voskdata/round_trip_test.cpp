@@ -225,7 +225,7 @@ TEST(RoundTrip, AnImportWritesOnlyWhatDiffers) {
   ASSERT_EQ(RunTool({"export", "--templates", game.string(), text.string()}).code, 0);
   const auto same = RunTool({"import", "--templates", text.string(), game.string()});
   EXPECT_EQ(same.code, 0) << same.err;
-  EXPECT_EQ(same.out, "imported " + text.string() + " into " + game.string() + ":\n");
+  EXPECT_EQ(same.out, "imported " + text.string() + " into " + game.string() + ": nothing differed\n");
 
   std::string planets = TempGameDir::ReadFile(text / "planets.txt");
   const size_t at = planets.find("\npopulation: ", planets.find("\nplanet: ", planets.find("\nplanet: ") + 1));
