@@ -24,6 +24,12 @@
 //   - Nothing silent: a step that fails stops the commit before any file is
 //     changed, or rolls back what was changed; FailedFile() and the result
 //     say which file and why.
+//
+// The journal is VOSKJRNL.<pid> in the game directory, or
+// <dev>-<ino>.VOSKJRNL.<pid> in $XDG_STATE_HOME/vosk (else
+// ~/.local/state/vosk); its layout and the steps of a commit are described
+// at the top of write_path.cpp.  VOSK_WRITE_FAULT_STEP=n kills the process
+// at step n of a commit, for the crash tests.
 #pragma once
 
 #include <cstddef>
