@@ -4,6 +4,10 @@
 // - the keys form a BIOS key stream: a 0 is always followed by a scan code
 //   the decoder makes, and no key is a LF or a DEL (they are Enter and
 //   Backspace);
+// - a control key (1-31) only comes from a control byte of the terminal,
+//   never from a character (the code page's glyphs of its control
+//   positions are dropped): there are never more control keys than the
+//   input had control bytes;
 // - how the bytes of one moment are split into reads does not matter, and
 //   neither does when the keys are taken out: a second decoder fed byte by
 //   byte and read only at the end gives the same keys;
@@ -56,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder a(escDelay), b(escDelay);
   std::vector<uint8_t> keysA, keysB;
   int64_t now = 1000;
+  size_t controlBytes = 0;
   while (!in.Empty()) {
     const uint8_t len = in.Byte();
     now += in.Byte();
     const std::string bytes = in.Bytes(len & 0x7F);
+    for (char c : bytes) controlBytes += (c > 0 && c < 32) || c == 0x7F;
     a.Feed(bytes, now);
     for (char c : bytes) b.Feed(std::string_view(&c, 1), now);
     if (len & 0x80) Drain(a, now, keysA);
@@ -70,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(a.MsUntilSettled(now) == -1 && b.MsUntilSettled(now) == -1, "pending after the delay");
   FUZZ_CHECK(keysA == keysB, "splitting the reads or taking keys out early changed the keys");
 
+  size_t controlKeys = 0;
   for (size_t i = 0; i < keysA.size(); ++i) {
     if (keysA[i] == 0) {
       FUZZ_CHECK(i + 1 < keysA.size() && IsScanCode(keysA[i + 1]),
@@ -77,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++i;
     } else {
       FUZZ_CHECK(keysA[i] != '\n' && keysA[i] != 0x7F, "raw LF or DEL key");
+      controlKeys += keysA[i] < 32;
     }
   }
+  FUZZ_CHECK(controlKeys <= controlBytes, "a control key from a character: " + std::to_string(controlKeys) +
+                                              " control keys from " + std::to_string(controlBytes) + " control bytes");
   return 0;
 }

@@ -121,6 +121,12 @@ int main(int argc, char** argv) {
                                   Piece("2~", 50) + Piece("\x1b[1", 0) + Piece(";", 40));
   Seed("fuzz_keys", "text", std::string(1, 25) + Piece("ab\r\nc\x7f\x03\x00", 0) + Piece("\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80", 1) +
                                 Piece("\xc3", 0, false) + Piece("\xa9\xff", 100));
+  // Kept as found: a pasted glyph of a control position (U+25D9, the glyph of
+  // 10) once came out as a raw line feed.
+  Seed("fuzz_keys", "control_glyphs",
+       std::string("\x19\x19\x7e\x00\x61\xb9\xe2\xa9\xd4\x80\x14\xa9\xe2\x9f\x98\xc3\x82\xe2\x97\x99\xc3\x82"
+                   "\xff\x64\x2b\xff",
+                   26));
   Seed("fuzz_keys", "function", std::string(1, 60) + Piece("\x1bOP\x1b[15~\x1b[21~\x1b[H\x1b[F\x1b[4~\x1b[Z", 0));
 
   // The screen-library display.
@@ -135,6 +141,12 @@ int main(int argc, char** argv) {
   Seed("fuzz_scrnpack", "replace", SlotBytes(library) + SlotBytes(bank) + static_cast<char>(4 << 1) + "bank" + '\0');
   Seed("fuzz_scrnpack", "add", SlotBytes(library) + SlotBytes(bank) + static_cast<char>(4 << 1 | 1) + "Dock" + '\2' + "xy");
   Seed("fuzz_scrnpack", "pictures", SlotBytes(pictures) + SlotBytes(bank) + static_cast<char>(2 << 1) + "P3" + '\0');
+  // A screen written in UTF-8 (converted as it is added), and one started
+  // in a new library (option byte after the keys: 1 --raw, 2 --new).
+  const std::string utf8 = "\xe2\x96\xb2 `4Bank \xe2\x89\x88\xe2\x96\x91\r\n\xc3\xa9t\xc3\xa9\r\n";
+  Seed("fuzz_scrnpack", "utf8", SlotBytes(library) + SlotBytes(utf8) + static_cast<char>(4 << 1) + "bank" + '\0' + '\0');
+  Seed("fuzz_scrnpack", "new-library",
+       SlotBytes(std::nullopt) + SlotBytes(utf8) + static_cast<char>(4 << 1) + "dock" + '\0' + '\2');
 
   // The data files.
   Seed("fuzz_record_game", "defaults", game);

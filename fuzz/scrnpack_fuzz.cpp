@@ -1,19 +1,25 @@
 // scrnpack's add and extract over a random library and a random screen
-// under a random name, with random keys waiting during the add pass.
+// under a random name, with random keys waiting during the add pass, with
+// or without --raw and --new.
 // Properties:
 // - an add that fails, is refused or is cut short leaves the library as it
-//   was, byte for byte;
+//   was, byte for byte; a missing library is made only with --new;
+// - a screen that is valid UTF-8 with a character the game cannot show is
+//   refused (code 13) unless --raw;
 // - what the program prints is UTF-8 with no control byte but the line end
 //   (and SGR sequences when colour is on), whatever the names and files hold;
 // - for a clean screen and library (no Ctrl-Z, no screen line that a reader
 //   takes for a section end, no other line naming the section, no library
 //   line that begins with "@" but holds no "@#"), extracting
 //   the section after the add gives the screen's lines back, each ending in
-//   CR LF, and adding the same screen again changes nothing;
+//   CR LF (with --utf8 when the add converted the screen from UTF-8: less a
+//   leading byte-order mark, control bytes that are glyphs as those glyphs),
+//   and adding the same screen again changes nothing;
 // - no file is left open, no work file but temp.dat is left behind.
 //
 // Input: the library and the screen (file slots), a flag byte (bit 0
-// colour, bits 1-7 the name's length), the name, the number of keys, keys.
+// colour, bits 1-7 the name's length), the name, the number of keys, keys,
+// an option byte (bit 0 --raw, bit 1 --new).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +27,8 @@
 #include "console/text_helpers.hpp"
 #include "fileio/work_files.hpp"
 #include "harness.hpp"
+#include "platform/cp437.hpp"
+#include "scrnpack/screen_charset.hpp"
 #include "scrnpack/scrnpack.hpp"
 
 using namespace vosk;
@@ -47,6 +55,21 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string Seen(const std::string& line) { return line.substr(0, 255); }
+
+// A converted screen's line as --utf8 gives it back: a leading byte-order
+// mark is gone, and a control byte that the game shows as a glyph (1 a
+// smiling face, 127 a house) comes back as that glyph.
+std::string AsExtractedUtf8(const std::string& line, bool first) {
+  std::string r;
+  for (size_t i = first && line.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < line.size(); ++i) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if ((b < 0x20 || b == 0x7F) && !scrnpack::IsActingByte(b))
+      r.append(Cp437ToUtf8(b));
+    else
+      r += line[i];
+  }
+  return r;
+}
 
 void CheckPrinted(const std::string& out, bool color) {
   for (size_t i = 0; i < out.size();) {
@@ -98,41 +121,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : name)
     if (c == '/' || c == '\\' || c == '\0') c = '_';
   const std::string keys = in.Bytes(in.Byte() % 8);
+  const uint8_t options = in.Byte();
+  const bool raw = options & 1, makeNew = options & 2;
   const std::string screenFile = "scr/" + name + ".ANS";
   if (library) WriteFile(kLibrary, *library);
   if (screen) WriteFile(screenFile, *screen);
   std::filesystem::create_directories("out");
 
+  std::vector<std::string> addArgs = {screenFile, kLibrary};
+  if (raw) addArgs.insert(addArgs.begin(), "--raw");
+  if (makeNew) addArgs.insert(addArgs.begin(), "--new");
+
+  // What the add should do with the screen's characters.
+  scrnpack::Utf8Survey survey;
+  const bool plainText = screen && screen->find('\x1a') == std::string::npos;
+  if (plainText)
+    for (const std::string& line : Lines(*screen)) survey.Line(line);
+  const bool converts = plainText && !raw && survey.Convert();
+
   RunChecks checks;
-  const Outcome add = Scrnpack({screenFile, kLibrary}, keys, color);
+  const Outcome add = Scrnpack(addArgs, keys, color);
   const std::optional<std::string> added = ReadFile(kLibrary);
   if (add.ended != Ended::Returned || add.code != 0) FUZZ_CHECK(added == library, "a failed add changed the library");
-  if (!library) FUZZ_CHECK(!added, "a library was made");
+  if (!library && !makeNew) FUZZ_CHECK(!added, "a library was made without --new");
+  if (converts && survey.FirstUnconvertible() && add.ended == Ended::Returned && (library || makeNew))
+    FUZZ_CHECK(add.code == 13, "a UTF-8 character the game cannot show was not refused");
+  const std::optional<std::string> before = library ? library : makeNew ? std::optional<std::string>("") : std::nullopt;
 
   const std::string section = SectionNameOf(screenFile);
   const std::string key = "@#" + section;
-  bool clean = library && screen && add.ended == Ended::Returned && add.code == 0 && !section.empty() &&
-               library->find('\x1a') == std::string::npos && screen->find('\x1a') == std::string::npos;
+  bool clean = before && plainText && add.ended == Ended::Returned && add.code == 0 && !section.empty() &&
+               before->find('\x1a') == std::string::npos;
   std::string expected;
   if (clean) {
     for (const std::string& line : Lines(*screen)) {
-      clean = clean && (line.empty() || line[0] != '@') && Seen(line).find("@#") == std::string::npos;
-      expected += line + "\r\n";
+      clean = clean && (line.empty() || line[0] != '@') && line.find("@#") == std::string::npos;
+      expected += (converts ? AsExtractedUtf8(line, expected.empty()) : line) + "\r\n";
     }
     // The readers disagree about a library line that begins with "@" but
     // holds no "@#": the add pass ends the section it replaces there, the
     // extraction and the game's display do not.  Such libraries are left out.
-    for (const std::string& line : Lines(*library))
+    for (const std::string& line : Lines(*before))
       clean = clean && (Seen(line) == key || UpperText(Seen(line)).find(key) == std::string::npos) &&
               (line.empty() || line[0] != '@' || Seen(line).find("@#") != std::string::npos);
   }
   if (clean) {
-    const Outcome extract = Scrnpack({section, kLibrary, kOutput}, "", color);
+    std::vector<std::string> extractArgs = {section, kLibrary, kOutput};
+    if (converts) extractArgs.insert(extractArgs.begin(), "--utf8");
+    const Outcome extract = Scrnpack(extractArgs, "", color);
     FUZZ_CHECK(extract.ended == Ended::Returned && extract.code == 0, "extracting the section just added");
     const std::optional<std::string> got = ReadFile(kOutput);
     FUZZ_CHECK(got == expected, "the extracted section is not the screen added");
 
-    const Outcome again = Scrnpack({screenFile, kLibrary}, "", color);
+    const Outcome again = Scrnpack(addArgs, "", color);
     FUZZ_CHECK(again.ended == Ended::Returned && again.code == 0, "adding the screen again");
     FUZZ_CHECK(ReadFile(kLibrary) == added, "adding the same screen again changed the library");
   }

@@ -46,7 +46,8 @@ void DrawOptions(Console& con, const GameSettings& s) {
   ColorWriteLn(con);
 }
 
-// A number option: its field on the option's row, the result stored as is.
+// A number option: its field on the option's row, the result stored as is
+// (the field shows it so; a refused entry shows the old value again).
 void EditNumber(Console& con, GameSettings& s, game::Kind::Int32 field, int column, int row, int width) {
   s.Set(field, InputNumber(con, column, row, width, kFieldBackground, kFieldForeground, s.Get(field)));
 }
@@ -69,9 +70,10 @@ void GameOptionsEditor(App& app) {
     const int row = key >= 'A' && key <= 'N' ? kFirstOptionRow + (key - 'A') : 0;
     switch (key) {
       case 'A': {
+        // The low 16 bits, which the field then shows.
         const int32_t day = InputNumber(con, 35, row, 4, kFieldBackground, kFieldForeground,
-                                        s.Get(LastMaintenanceDay));
-        s.Set(LastMaintenanceDay, static_cast<uint16_t>(day & 0xFFFF));  // the low 16 bits
+                                        s.Get(LastMaintenanceDay), [](int32_t v) { return v & 0xFFFF; });
+        s.Set(LastMaintenanceDay, static_cast<uint16_t>(day & 0xFFFF));
         break;
       }
       case 'B': EditNumber(con, s, MaxGraffitiLines, 39, row, 4); break;
@@ -81,9 +83,12 @@ void GameOptionsEditor(App& app) {
       case 'F': EditNumber(con, s, MaxFighterShieldPrice, 50, row, 3); break;
       case 'G': EditNumber(con, s, MinFighterShieldPrice, 50, row, 3); break;
       case 'H': {
+        // A level typed above the cap is stored, and shown, as the cap.  A
+        // stored level left alone is kept as it is.
         const int32_t level = InputNumber(con, 47, row, 4, kFieldBackground, kFieldForeground,
-                                          s.Get(MaxAnticloakLevel));
-        s.Set(MaxAnticloakLevel, level > kAnticloakCap ? kAnticloakCap : level);
+                                          s.Get(MaxAnticloakLevel),
+                                          [](int32_t v) { return v > kAnticloakCap ? kAnticloakCap : v; });
+        s.Set(MaxAnticloakLevel, level);
         break;
       }
       case 'I': EditNumber(con, s, StartShip, 41, row, 3); break;

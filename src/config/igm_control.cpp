@@ -215,7 +215,10 @@ class IgmScreen {
     scr.GotoXY(8, 9);
     ColorWrite(con_, " `%Special " + slot.Special);
 
-    slot.Name = InputLine(con_, 17, 7, kIgmNameMax, kFieldBackground, kFieldForeground, slot.Name);
+    // The fields are stored between "|" separators: a typed "|" is not
+    // taken, or it would split the entry when the list is read again.
+    bool kept = false;
+    slot.Name = InputLine(con_, 17, 7, kIgmNameMax, kFieldBackground, kFieldForeground, slot.Name, kept, "|");
     if (slot.Name.size() > kIgmNameMax) slot.Name.resize(kIgmNameMax);
     scr.GotoXY(8, 7);
     ColorWrite(con_, "`r1 `%Name    " + FitToWidth(slot.Name, 41));
@@ -226,7 +229,7 @@ class IgmScreen {
       return;
     }
 
-    slot.Path = InputLine(con_, 17, 8, kIgmPathMax, kFieldBackground, kFieldForeground, slot.Path);
+    slot.Path = InputLine(con_, 17, 8, kIgmPathMax, kFieldBackground, kFieldForeground, slot.Path, kept, "|");
     if (slot.Path.size() > kIgmPathMax) slot.Path.resize(kIgmPathMax);
     scr.GotoXY(8, 8);
     ColorWrite(con_, "`r1 `%Path    " + FitToWidth(slot.Path, 51));

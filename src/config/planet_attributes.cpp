@@ -122,7 +122,14 @@ void EditPlanetAttributes(Console& con, PlanetRecord& p) {
       case 'N': p.Set(TradesToday, Number(con, 12, 4, p.Get(TradesToday))); break;
       case 'G': p.Set(GrossIncomeToday, Number(con, 13, 10, p.Get(GrossIncomeToday))); break;
       case '2': p.Set(UtopianPowerUnits, Fit16(Number(con, 17, 6, p.Get(UtopianPowerUnits)))); break;
-      case 'L': p.Set(UtopianFireLevel, static_cast<int16_t>(ClampLong(Number(con, 18, 3, p.Get(UtopianFireLevel)), 0, 100))); break;
+      case 'L': {
+        // A typed level is brought into 0 to 100; a stored one left alone
+        // is kept as it is.
+        const int32_t level = InputNumber(con, kValueColumn, 18, 3, kFieldBackground, kFieldForeground,
+                                          p.Get(UtopianFireLevel), [](int32_t v) { return ClampLong(v, 0, 100); });
+        p.Set(UtopianFireLevel, static_cast<int16_t>(level));
+        break;
+      }
       case 'O': OwnershipDialog(con, p); break;
       case 'Q':
         ColorWrite(con, "`r0");

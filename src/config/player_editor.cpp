@@ -144,7 +144,7 @@ struct PlayerEditorRun {
   void Search() {
     ColorWriteLn(con, "`c  `r1  `%SEARCHING FOR A PLAYER  `r0`\\");
     ColorWrite(con, "  `9Search by (`!B`9)BS name or `%VOSK `9(`!H`9)andle? `8: `%");
-    const uint8_t by = UpCaseKey(ReadKey(con));
+    const uint8_t by = UpCaseKey(ReadWholeKey(con));
     ColorWriteLn(con, std::string(1, static_cast<char>(by)) + "`\\");
     const bool byHandle = by == 'H';
     ColorWrite(con, byHandle ? "  `9Enter handle `8: `%" : "  `9Enter BBS Name `8: `%");
@@ -159,7 +159,7 @@ struct PlayerEditorRun {
       if (UpperText(StripCodes(name)).find(wanted) == std::string::npos) continue;
       ColorWrite(con, "  `9" + p.Get(player::Handle) + "`9? (`%Real name `!" + p.Get(player::RealName) +
                           "`9) [`!Y`9] : ");
-      const uint8_t answer = UpCaseKey(ReadKey(con));
+      const uint8_t answer = UpCaseKey(ReadWholeKey(con));
       ColorWriteLn(con, std::string(1, static_cast<char>(answer)));
       if (answer == 'Y' || answer == 13) {
         current = i;

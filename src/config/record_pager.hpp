@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/console.hpp"
+#include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
 #include "data/game.hpp"
 #include "fileio/retry.hpp"
@@ -107,8 +108,8 @@ class RecordPager {
 
   [[noreturn]] void Halt() {
     dos::Close(file_);
-    ColorWriteLn(con_, failures_.readError);
-    ColorWriteLn(con_, "Halting!!!");
+    ReportLine(con_, failures_.readError);
+    ReportLine(con_, "Halting!!!");
     throw ProgramStop{0};
   }
 

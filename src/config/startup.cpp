@@ -77,7 +77,7 @@ void ConfirmNewGame(App& app) {
   ColorWriteLn(con, "");
   CursorNormal(con);
   ColorWrite(con, "  `9Make a new game in this directory? [`!N`9] : `%");
-  const uint8_t key = UpCaseKey(ReadKey(con));
+  const uint8_t key = UpCaseKey(ReadWholeKey(con));
   ColorWriteLn(con, key >= ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "");
   if (key == 'Y') return;
   ColorWriteLn(con, "  `9Nothing was written.");
@@ -125,7 +125,7 @@ void ResetGame(App& app) {
   ColorWriteLn(con, "");
   CursorNormal(con);
   ColorWrite(con, "  `9Do it? [`!N`9] : `%");
-  const uint8_t key = UpCaseKey(ReadKey(con));
+  const uint8_t key = UpCaseKey(ReadWholeKey(con));
   ColorWriteLn(con, std::string(1, static_cast<char>(key)));
   if (key != 'Y') return;
   ColorWriteLn(con, "");

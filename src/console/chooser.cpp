@@ -10,11 +10,19 @@ uint8_t ReadKey(Console& con) { return con.machine.ReadKey(); }
 
 bool KeyWaiting(Console& con) { return con.machine.KeyWaiting(); }
 
+uint8_t ReadWholeKey(Console& con) {
+  const uint8_t k = ReadKey(con);
+  if (k == 0) ReadKey(con);
+  return k;
+}
+
 namespace {
 
+// Scan codes of the extended keys the choosers use.
+constexpr uint8_t kHomeScan = 71, kUpScan = 72, kEndScan = 79, kDownScan = 80, kDeleteScan = 83;
+
 // The chooser loop shared by every menu: `item` is the current item it keeps.
-// The keys of actionKeys (upper case) are tested before the key set, and only
-// for a key that did not come as the second byte of an extended key; such a
+// The keys of actionKeys (upper case) are tested before the key set; such a
 // key is stored in `action` and gives the key of the current item.
 uint8_t RunChooser(Console& con, std::string_view keys, int column, int firstRow, int& item,
                    std::string_view actionKeys, uint8_t* action) {
@@ -33,30 +41,37 @@ uint8_t RunChooser(Console& con, std::string_view keys, int column, int firstRow
   };
   auto currentKey = [&] { return static_cast<uint8_t>(keys[static_cast<size_t>(item - 1)]); };
 
+  auto moveMark = [&](int to) {
+    item = to;
+    eraseMark();
+    drawMark();
+  };
+
   drawMark();
   uint8_t result = 0;
   for (;;) {
-    uint8_t k = UpCaseKey(ReadKey(con));
-    bool extended = false;
+    const uint8_t k = UpCaseKey(ReadKey(con));
     if (k == 0) {
-      extended = true;
-      k = UpCaseKey(ReadKey(con));
-      if (k == 72 || k == 80) {
-        if (k == 72)
-          item = item == 1 ? count : item - 1;
-        else
-          item = item == count ? 1 : item + 1;
-        eraseMark();
-        drawMark();
-        continue;
-      }
-      if (k == 83) {
+      // An extended key is taken whole: the keys that move the mark move it,
+      // Delete chooses, and any other does nothing.  Its scan code is never
+      // a typed key (Page Down's 81 is not "Q", Home's 71 not "G").
+      const uint8_t scanCode = UpCaseKey(ReadKey(con));
+      if (scanCode == kUpScan) {
+        moveMark(item == 1 ? count : item - 1);
+      } else if (scanCode == kDownScan) {
+        moveMark(item == count ? 1 : item + 1);
+      } else if (scanCode == kHomeScan) {
+        moveMark(1);
+      } else if (scanCode == kEndScan) {
+        moveMark(count);
+      } else if (scanCode == kDeleteScan) {
         result = currentKey();
         con.hotkeyDeleted = true;
         break;
       }
+      continue;
     }
-    if (!extended && action != nullptr && actionKeys.find(static_cast<char>(k)) != std::string_view::npos) {
+    if (action != nullptr && actionKeys.find(static_cast<char>(k)) != std::string_view::npos) {
       *action = k;
       result = currentKey();
       break;
@@ -100,7 +115,9 @@ void PauseMore(Console& con) {
   static constexpr int kWidth = 8;  // the prompt without its colour codes
   con.screen.SetTextColor(2);
   ColorWrite(con, kPrompt);
-  ReadKey(con);  // an extended key leaves its second byte for the next reader
+  // An extended key is taken whole: its scan code must not reach the next
+  // reader as a typed key.
+  ReadWholeKey(con);
   std::string erase(kWidth, '\b');
   erase.append(kWidth, ' ');
   erase.append(kWidth, '\b');
@@ -109,7 +126,8 @@ void PauseMore(Console& con) {
 
 uint8_t ChooseKey(Console& con, std::string_view keys) {
   for (;;) {
-    uint8_t k = UpCaseKey(ReadKey(con));
+    const uint8_t k = UpCaseKey(ReadWholeKey(con));
+    if (k == 0) continue;  // an extended key chooses nothing
     if (k == 13) return keys.empty() ? 13 : UpCaseKey(static_cast<uint8_t>(keys[0]));
     for (char c : keys)
       if (UpCaseKey(static_cast<uint8_t>(c)) == k) return k;

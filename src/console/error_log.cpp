@@ -27,7 +27,7 @@ void IoRetryReport(Console& con, FileState& fs, int32_t error, std::string_view 
   message.append(LongToStr(error)).append(" `9with file `!").append(name).append(" `9").append(RunErrorText(error));
   if (lasting) message.append(" (").append(dos::CauseText(dos::LastCause())).append(")");
   PlainWriteLn(con);
-  PlainWriteLn(con, StripCodes(message));
+  PlainReportLine(con, StripCodes(message));
   AppendLine(fs, StripCodes(TimeStamp(con.machine)) + " " + StripCodes(message), "ERROR.LOG");
   throw ProgramStop{0};
 }

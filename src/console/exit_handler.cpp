@@ -65,15 +65,36 @@ std::string RunErrorText(int number) {
   }
 }
 
+namespace {
+
+template <typename Write>
+void WriteReportLine(Console& con, Write write) {
+  TextScreen& scr = con.screen;
+  const int row = scr.WhereY();
+  write();
+  if (scr.WhereY() == row || scr.WhereX() > 1) scr.ClrEol();
+  PlainWriteLn(con);
+}
+
+}  // namespace
+
+void ReportLine(Console& con, std::string_view text) {
+  WriteReportLine(con, [&] { ColorWrite(con, text); });
+}
+
+void PlainReportLine(Console& con, std::string_view text) {
+  WriteReportLine(con, [&] { PlainWrite(con, text); });
+}
+
 void ExitHandler(Console& con, int exitCode) {
   CursorNormal(con);
   const int signo = con.machine.StopSignal();
   const bool endedFromOutside = signo != 0 && exitCode == 128 + signo;
   if (exitCode != 0 && !endedFromOutside) {
-    ColorWriteLn(con, "  `b** `%ABNORMAL EXIT `b**");
-    ColorWriteLn(con, "");
-    ColorWriteLn(con, "  `0ERROR : `b" + LongToStr(exitCode) + " `0" + RunErrorText(exitCode));
-    ColorWriteLn(con, "");
+    ReportLine(con, "  `b** `%ABNORMAL EXIT `b**");
+    ReportLine(con);
+    ReportLine(con, "  `0ERROR : `b" + LongToStr(exitCode) + " `0" + RunErrorText(exitCode));
+    ReportLine(con);
   }
   if (endedFromOutside) {
     // The whole screen stays as it was, above the report that follows it.

@@ -12,6 +12,15 @@ namespace vosk {
 
 std::string RunErrorText(int number);
 
+// One line of a report written at the cursor over whatever screen is there
+// (the abnormal-exit report, "An error occurred ..." and "Halting!!!"):
+// the colour-coded text, the rest of its row cleared so that no old text
+// reads on after it, then a line end.  A text that filled its row to the
+// edge has already left it, and the next row is not touched.
+void ReportLine(Console& con, std::string_view text = {});
+// The same for plain text (no codes interpreted).
+void PlainReportLine(Console& con, std::string_view text = {});
+
 // Shows the ABNORMAL EXIT report for a non-zero code and puts back the text
 // attribute the screen had when the program started.  An end by a signal
 // from outside (exitCode is 128 + con.machine.StopSignal()) writes nothing

@@ -1,6 +1,8 @@
 #include "console/input_field.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "console/chooser.hpp"
 #include "console/screen_writer.hpp"
@@ -39,12 +41,34 @@ void WriteGlyph(TextScreen& scr, uint8_t ch) {
   if (y >= 1) scr.At(x, y) = Cell{ch, scr.Attr()};
 }
 
-void WriteGlyphs(TextScreen& scr, std::string_view text) {
-  for (char c : text) WriteGlyph(scr, static_cast<uint8_t>(c));
+// The window-relative column of the window's right edge.
+int RightEdge(const TextScreen& scr) { return scr.WinRight() - scr.WinLeft() + 1; }
+
+// A field cell at the cursor.  In the window's last column the cell is set
+// and the cursor stays: writing there would move the cursor to the next row
+// (scrolling the window at its bottom), and a field that reaches the edge
+// must neither spill onto the next row nor lose its cursor.
+void PutGlyph(TextScreen& scr, uint8_t ch) {
+  if (scr.CursorX() == scr.WinRight()) {
+    scr.At(scr.CursorX(), scr.CursorY()) = Cell{ch, scr.Attr()};
+    return;
+  }
+  WriteGlyph(scr, ch);
 }
 
-void WriteBlanks(TextScreen& scr, int n) {
-  for (int i = 0; i < n; ++i) scr.Write(' ');
+// Text from the cursor as field cells, as much as fits up to the window's
+// right edge.  (One call per run of cells: at the edge the cursor stays on
+// the last cell written.)
+void PutGlyphs(TextScreen& scr, std::string_view text) {
+  const size_t room = static_cast<size_t>(std::max(0, RightEdge(scr) - scr.WhereX() + 1));
+  for (char c : text.substr(0, std::min(room, text.size()))) PutGlyph(scr, static_cast<uint8_t>(c));
+}
+
+// A text followed by n blanks (none when n < 0).
+std::string WithBlanks(std::string_view text, int n) {
+  std::string cells(text);
+  cells.append(static_cast<size_t>(std::max(0, n)), ' ');
+  return cells;
 }
 
 void ShapeForMode(Console& con) {
@@ -55,23 +79,37 @@ void ShapeForMode(Console& con) {
 }
 
 // The editing loop both fields share.  `numeric` limits the extended keys to
-// Delete, Insert, Home, Left and Right.  Returns the text as it stands when
+// Delete, Insert, Home, Left and Right; the characters of `refused` are
+// dropped as control characters are.  Returns the text as it stands when
 // Enter or Escape ends the edit (Escape gives `saved`), not yet trimmed.
 // `edited` tells whether the text returned is an edit: some key changed it (a
 // typed character, even one that puts back the character it replaces, or a
 // Backspace or Delete that took one away) and the edit did not end with
 // Escape.  Moving the cursor and toggling Insert are not edits.
-std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
-                      const std::string& saved, bool numeric, bool& edited) {
+//
+// A field that reaches the window's right edge (80 wide at column 1) has no
+// column for its closing blank: the cursor after its last character is then
+// the field's last cell, where the next character replaces the last one, as
+// it does after a full field anywhere else.
+std::string EditField(Console& con, int x, int y, int maxLen, std::string text, const std::string& saved,
+                      bool numeric, std::string_view refused, bool& edited) {
   TextScreen& scr = con.screen;
+  const int lastColumn = std::min(x + maxLen, RightEdge(scr));
 
-  // The text, then blanks until one has been written in column x + maxLen.
+  // The text, then blanks until one has been written in column x + maxLen
+  // (or the window's edge).
   auto drawField = [&] {
     scr.GotoXY(x, y);
-    WriteGlyphs(scr, text);
-    WriteBlanks(scr, maxLen - static_cast<int>(text.size()) + 1);
+    PutGlyphs(scr, WithBlanks(text, maxLen - static_cast<int>(text.size()) + 1));
   };
-  auto cursorTo = [&](int column) { scr.GotoXY(column, y); };
+  // The cursor's column as the editing rules see it.  It can be x + maxLen
+  // where the screen has no such column; the screen cursor then stands on
+  // the last cell, and every key acts as in a field with room for it.
+  int logical = x;
+  auto cursorTo = [&](int column) {
+    logical = column;
+    scr.GotoXY(std::min(column, lastColumn), y);
+  };
 
   drawField();
   cursorTo(x);
@@ -80,10 +118,11 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
   edited = false;
   bool first = true;
   for (;;) {
-    const int pos = scr.WhereX();
+    const int pos = logical;
     const uint8_t key = con.machine.ReadKey();
-    if (key != kEnterKey && key != kEscapeKey && key != kBackspaceKey && key != 0 && !IsFieldCharacter(key))
-      continue;  // a control character is not text: dropped as if not typed
+    if (key != kEnterKey && key != kEscapeKey && key != kBackspaceKey && key != 0 &&
+        (!IsFieldCharacter(key) || refused.find(static_cast<char>(key)) != std::string_view::npos))
+      continue;  // not text: dropped as if not typed
 
     if (first && key != kEnterKey && key != kEscapeKey && key != 0) {
       first = false;
@@ -173,7 +212,8 @@ std::string EditField(Console& con, int x, int y, int maxLen, std::string text,
         text.push_back(static_cast<char>(key));
       else
         text[idx] = static_cast<char>(key);
-      WriteGlyph(scr, key);
+      PutGlyph(scr, key);
+      cursorTo(p + 1);
     }
   }
 }
@@ -210,8 +250,8 @@ bool DigitsValue(const std::string& text, int32_t& result) {
 
 bool IsFieldCharacter(uint8_t key) { return key >= 0x20 && key != 0x7F; }
 
-std::string InputLine(Console& con, int column, int row, int maxLen, int background,
-                      int foreground, std::string_view initial, bool& kept) {
+std::string InputLine(Console& con, int column, int row, int maxLen, int background, int foreground,
+                      std::string_view initial, bool& kept, std::string_view refused) {
   TextScreen& scr = con.screen;
   maxLen = ClampLength(maxLen);
   const std::string saved = Cut255(std::string(initial));
@@ -219,7 +259,7 @@ std::string InputLine(Console& con, int column, int row, int maxLen, int backgro
 
   const auto [x, y] = StartField(con, column, row, background, foreground);
   bool edited = false;
-  text = EditField(con, x, y, maxLen, std::move(text), saved, false, edited);
+  text = EditField(con, x, y, maxLen, std::move(text), saved, false, refused, edited);
   kept = !edited;
 
   TrimRight(text);
@@ -227,21 +267,28 @@ std::string InputLine(Console& con, int column, int row, int maxLen, int backgro
   scr.GotoXY(x, y);
   scr.SetTextBackground(0);
   ColorWrite(con, text);  // now its colour codes take effect
-  WriteBlanks(scr, maxLen - static_cast<int>(StripCodes(text).size()) + 1);
+  // The rest of the field is cleared, on its own row only: a text that
+  // filled the row to the window's edge has already left it.
+  if (scr.WhereY() == y) PutGlyphs(scr, WithBlanks("", maxLen - static_cast<int>(StripCodes(text).size()) + 1));
   // A text no key changed goes back whole: the field showed only what fits,
   // and leaving it with Enter must not lose the rest.
   if (kept) return TrimmedRight(saved);
   return text;
 }
 
+std::string InputLine(Console& con, int column, int row, int maxLen, int background, int foreground,
+                      std::string_view initial, bool& kept) {
+  return InputLine(con, column, row, maxLen, background, foreground, initial, kept, {});
+}
+
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial) {
   bool kept = false;
-  return InputLine(con, column, row, maxLen, background, foreground, initial, kept);
+  return InputLine(con, column, row, maxLen, background, foreground, initial, kept, {});
 }
 
 int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
-                    int32_t value) {
+                    int32_t value, const std::function<int32_t(int32_t)>& fit) {
   TextScreen& scr = con.screen;
   maxLen = ClampLength(maxLen);
   const int savedBackground = (scr.Attr() >> 4) & 7;
@@ -249,20 +296,30 @@ int32_t InputNumber(Console& con, int column, int row, int maxLen, int backgroun
   std::string text = saved.substr(0, static_cast<size_t>(maxLen));
 
   const auto [x, y] = StartField(con, column, row, background, foreground);
-  bool edited = false;  // a number is read from what the field holds
-  text = EditField(con, x, y, maxLen, std::move(text), saved, true, edited);
+  bool edited = false;
+  text = EditField(con, x, y, maxLen, std::move(text), saved, true, {}, edited);
 
-  TrimRight(text);
-  if (text.empty()) text.push_back('0');
+  // A field left with no edit keeps the whole value, even one wider than
+  // the field showed; an edit is read from what the field holds.
   int32_t result = value;
-  if (int32_t typed; DigitsValue(text, typed)) result = typed;
+  if (edited) {
+    TrimRight(text);
+    if (text.empty()) text.push_back('0');
+    if (int32_t typed; DigitsValue(text, typed)) result = fit ? fit(typed) : typed;
+  }
 
+  // The field shows the value the caller gets, not what was typed.
   CursorHide(con);
   scr.GotoXY(x, y);
   scr.SetTextBackground(savedBackground);
-  WriteGlyphs(scr, text);
-  WriteBlanks(scr, maxLen - static_cast<int>(text.size()) + 1);
+  const std::string shown = LongToStr(result);
+  PutGlyphs(scr, WithBlanks(shown, maxLen - static_cast<int>(shown.size()) + 1));
   return result;
+}
+
+int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
+                    int32_t value) {
+  return InputNumber(con, column, row, maxLen, background, foreground, value, nullptr);
 }
 
 }  // namespace vosk

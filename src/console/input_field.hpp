@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,12 +46,30 @@ bool IsFieldCharacter(uint8_t key);
 // all.
 std::string InputLine(Console& con, int column, int row, int maxLen, int background,
                       int foreground, std::string_view initial, bool& kept);
+// The same for a text stored between separators: the characters of
+// `refused` are not taken (dropped as control characters are), so typing
+// cannot split the entry.
+std::string InputLine(Console& con, int column, int row, int maxLen, int background, int foreground,
+                      std::string_view initial, bool& kept, std::string_view refused);
 
-// Edits a number the same way.  The result is the typed digits read as a
-// decimal number (digits beyond the 32-bit range read as 0, an empty field
-// as 0); any text that is not purely digits, a minus sign included, and
-// Escape give back value.
+// A field reaching the window's right edge (80 wide at column 1) has no
+// column for its closing blank: the cursor after its last character stays on
+// the field's last cell, where a typed character replaces the last one, and
+// nothing spills onto the next row.
+
+// Edits a number the same way.  Left with Enter and no editing key, or with
+// Escape, it gives back value whole, even one wider than the field shows.
+// After an edit the result is the typed digits read as a decimal number
+// (digits beyond the 32-bit range read as 0, an empty field as 0); a text
+// that is not purely digits, a minus sign included, gives back value.  On
+// leaving, the field shows the result, not what was typed.
 int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
                     int32_t value);
+// The same for a caller that does not store every number as typed: `fit`
+// turns a number read from the field into the value stored (a clamp to a
+// range, the low 16 bits), which the field then shows and the call returns.
+// A value kept (no edit, Escape, a refused text) is not passed through fit.
+int32_t InputNumber(Console& con, int column, int row, int maxLen, int background, int foreground,
+                    int32_t value, const std::function<int32_t(int32_t)>& fit);
 
 }  // namespace vosk

@@ -53,7 +53,7 @@ void ShowLibraryScreen(Console& con, FileState& fs, std::string_view name, std::
       counter = 1;
     }
     if (KeyWaiting(con)) {
-      const uint8_t key = ReadKey(con);
+      const uint8_t key = ReadWholeKey(con);  // an extended key leaves nothing behind
       if (interruptible && (key == ' ' || key == kCtrlC)) {
         Close(fs, f);
         ColorWriteLn(con);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
 #include "platform/program_end.hpp"
 
@@ -43,7 +44,7 @@ void SaveArea(Console& con, int x, int y, int height, int width) {
     con.boxes.push_back(std::move(save));
   } catch (const std::bad_alloc&) {
     PlainWriteLn(con);
-    PlainWriteLn(con, "Program out of memory");
+    PlainReportLine(con, "Program out of memory");
     throw ProgramStop{0};
   }
 }

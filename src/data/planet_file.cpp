@@ -1,6 +1,7 @@
 #include "data/planet_file.hpp"
 
 #include "console/file_helpers.hpp"
+#include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
 #include "data/record_file.hpp"
 #include "fileio/retry.hpp"
@@ -27,24 +28,24 @@ void SeekPlanet(dos::File& file, int n) {
 void StopOnPlanetFailure(Console& con, PlanetFailure failure) {
   switch (failure) {
     case PlanetFailure::Open:
-      ColorWriteLn(con, "Planets.dat not found!  Re unzip VOSK200.ZIP!  This file is in it.");
-      ColorWriteLn(con, "Halting!");
+      ReportLine(con, "Planets.dat not found!  Re unzip VOSK200.ZIP!  This file is in it.");
+      ReportLine(con, "Halting!");
       break;
     case PlanetFailure::Read:
-      ColorWriteLn(con, "An error occurred reading Planet.dat!");
-      ColorWriteLn(con, "Halting!!!");
+      ReportLine(con, "An error occurred reading Planet.dat!");
+      ReportLine(con, "Halting!!!");
       break;
     case PlanetFailure::WriteForward:
-      ColorWriteLn(con, "An error occurred reading Planets.dat!");
-      ColorWriteLn(con, "Halting!!!");
+      ReportLine(con, "An error occurred reading Planets.dat!");
+      ReportLine(con, "Halting!!!");
       break;
     case PlanetFailure::TableOpen:
-      ColorWriteLn(con, "PLANETS.DAT not found!");
-      ColorWriteLn(con, "Halting!");
+      ReportLine(con, "PLANETS.DAT not found!");
+      ReportLine(con, "Halting!");
       break;
     case PlanetFailure::TableRead:
-      ColorWriteLn(con, "An error occurred reading PLANETS.DAT!");
-      ColorWriteLn(con, "Halting!!!");
+      ReportLine(con, "An error occurred reading PLANETS.DAT!");
+      ReportLine(con, "Halting!!!");
       break;
   }
   throw ProgramStop{0};

@@ -1,6 +1,7 @@
 #include "data/trader_files.hpp"
 
 #include "console/error_log.hpp"
+#include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
 #include "data/record_file.hpp"
 #include "fileio/retry.hpp"
@@ -14,8 +15,8 @@ constexpr int kFileNotOpen = 103;
 constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 
 [[noreturn]] void Halt(Console& con, std::string_view what, std::string_view halting, int code) {
-  ColorWriteLn(con, what);
-  ColorWriteLn(con, halting);
+  ReportLine(con, what);
+  ReportLine(con, halting);
   throw ProgramStop{code};
 }
 

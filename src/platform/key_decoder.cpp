@@ -128,6 +128,12 @@ std::optional<char32_t> DecodeUtf8(std::string_view s) {
 
 size_t Utf8Length(uint8_t lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; }
 
+// The code page draws its control positions as glyphs (13 is a note, 27 a
+// left arrow, 127 a house).  A typed or pasted glyph of one of them is a
+// character the sysop sees, not a key: it must never act as Enter, Escape,
+// Backspace or Ctrl-C.  Only the terminal's own control bytes are keys.
+bool IsControlPosition(uint8_t ch) { return ch < 32 || ch == 127; }
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs) {
@@ -217,7 +223,7 @@ void KeyDecoder::Process(uint8_t b) {
       pending_ += static_cast<char>(b);
       if (pending_.size() == Utf8Length(first)) {
         if (auto cp = DecodeUtf8(pending_))
-          if (auto ch = UnicodeToCp437(*cp)) Key(*ch);
+          if (auto ch = UnicodeToCp437(*cp); ch && !IsControlPosition(*ch)) Key(*ch);
         pending_.clear();
       }
       return;

@@ -18,7 +18,10 @@
 //   dropped, so a pasted CR LF is one Enter.  Byte 0 (Ctrl-@) is the BIOS's
 //   extended key 3.  Other control bytes pass as they are (Ctrl-C is 3).
 // - UTF-8 input becomes its CP437 byte where the code page has the
-//   character; otherwise, and for malformed UTF-8, it is dropped.
+//   character; otherwise, and for malformed UTF-8, it is dropped.  So is a
+//   character whose CP437 byte is a control position (1-31 and 127: the
+//   glyphs such as a note, a left arrow or a house): only the terminal's
+//   real control bytes are control keys.
 #pragma once
 
 #include <cstdint>

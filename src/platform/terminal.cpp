@@ -399,6 +399,7 @@ void TerminalRenderer::DrawTooSmall() {
   Append(" x ");
   AppendNumber(rows_);
   Append(". Please make it larger.\r\nKeys typed until then are ignored.\r\n");
+  Append("Ctrl-C ends the program here without saving.\r\n");
   entered_ = true;
   tooSmallShown_ = true;
   Invalidate();

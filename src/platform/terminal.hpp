@@ -26,7 +26,8 @@
 //
 // A terminal smaller than 80 x 25 gets a plain message giving the size needed
 // and the size seen instead of the screen, until it is resized; it also says
-// that keys typed meanwhile are ignored (the terminal machine drops them).
+// that keys typed meanwhile are ignored (the terminal machine drops them)
+// and that Ctrl-C ends the program without saving.
 #pragma once
 
 #include <array>

@@ -354,6 +354,10 @@ void TtyMachine::ServiceSignals(bool mayThrow) {
     throw ProgramStop{128 + s};
   }
   if (Take(SIGINT)) throw RunError{255};
+  if (ctrlCWhileTooSmall_) {
+    ctrlCWhileTooSmall_ = false;
+    throw RunError{255};
+  }
 }
 
 void TtyMachine::Suspend() {
@@ -389,7 +393,13 @@ void TtyMachine::Pump(int timeoutMs) {
     ssize_t r = read(inFd_, buf, sizeof buf);
     if (r > 0) {
       if (renderer_.TooSmall() && !midExtended_) {
-        DropKeys();  // typed while the screen cannot be seen
+        // Typed while the screen cannot be seen: dropped, but for Ctrl-C,
+        // the one way out of a window that cannot be made larger.  It ends
+        // the program as Ctrl-Break does.  (Byte 3 is never part of an
+        // escape sequence or of a UTF-8 character.)
+        if (std::string_view(buf, static_cast<size_t>(r)).find('\x03') != std::string_view::npos)
+          ctrlCWhileTooSmall_ = true;
+        DropKeys();
         return;
       }
       std::string_view in(buf, static_cast<size_t>(r));
@@ -445,6 +455,7 @@ bool TtyMachine::KeyWaiting() {
   Pump(0);
   if (renderer_.TooSmall() && !midExtended_) {
     DropKeys();
+    ServiceSignals(true);  // a Ctrl-C just read ends the program
     return false;
   }
   return decoder_.Ready(MonotonicMs());

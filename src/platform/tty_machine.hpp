@@ -20,7 +20,10 @@
 // is read and dropped, never acted on blind, and keys typed before it shrank
 // that the program has not yet read are dropped too.  ReadKey goes on waiting
 // until the terminal is large enough and a key is typed; the screen comes
-// back in full as it stands.
+// back in full as it stands.  The one exception is Ctrl-C, the way out of a
+// window that cannot be made larger: typed while it is too small, it ends
+// the program as Ctrl-Break does (the ReadKey or KeyWaiting that reads it
+// throws RunError{255}; nothing is saved).
 //
 // Signals:
 // - SIGWINCH: the size is read again and the screen redrawn in full at the
@@ -148,6 +151,8 @@ class TtyMachine : public Machine {
   std::vector<std::function<void()>> undo_;
   bool restored_ = false;
   int stopSignal_ = 0;
+  // Ctrl-C was typed while the terminal was too small: Ctrl-Break.
+  bool ctrlCWhileTooSmall_ = false;
   // The last key handed out was 0, the first half of an extended key: its
   // scan code goes out next whatever happens meanwhile.
   bool midExtended_ = false;

@@ -13,6 +13,7 @@
 #include "fileio/work_files.hpp"
 #include "platform/program_end.hpp"
 #include "platform/dos_path.hpp"
+#include "scrnpack/command_line.hpp"
 #include "scrnpack/scrnpack.hpp"
 #include "scrnpack/stdin_machine.hpp"
 
@@ -21,10 +22,10 @@ namespace {
 // Work files left by a pass that was killed (see work_files.hpp): in the
 // current directory and in those of the library and the output file named
 // on the command line.  temp.dat is not a work file of that kind: it stays.
-void SweepWorkFiles(const std::vector<std::string>& args) {
+void SweepWorkFiles(const std::vector<std::string>& files) {
   vosk::SweepStaleWorkFiles("");
-  for (size_t i = 1; i < args.size() && i < 3; ++i) {
-    const std::string path = vosk::ResolveDosPath(args[i]);
+  for (size_t i = 1; i < files.size() && i < 3; ++i) {
+    const std::string path = vosk::ResolveDosPath(files[i]);
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) vosk::SweepStaleWorkFiles(slash == 0 ? "/" : path.substr(0, slash));
   }
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   vosk::scrnpack::StdinMachine machine;
-  if (args.size() >= 2) {  // the usage screen touches no file
+  // The usage screen and a misused command line touch no file.
+  if (const vosk::scrnpack::Command command = vosk::scrnpack::ParseCommand(args);
+      command.mode == vosk::scrnpack::Command::Mode::Add || command.mode == vosk::scrnpack::Command::Mode::Extract) {
     vosk::FileState fs(machine);
     try {
       vosk::RollBackUnfinishedChanges(fs, "");
@@ -53,17 +56,21 @@ int main(int argc, char** argv) {
                    vosk::RunErrorText(e.number).c_str());
       return 2;
     }
-    SweepWorkFiles(args);
+    SweepWorkFiles(command.files);
   }
   vosk::ScrnpackIo io(machine);
-  io.out = [](std::string_view text) {
-    while (!text.empty()) {
-      ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // nowhere to write to: the work goes on
-      text.remove_prefix(static_cast<size_t>(n));
-    }
+  auto writeTo = [](int fd) {
+    return [fd](std::string_view text) {
+      while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere to write to: the work goes on
+        text.remove_prefix(static_cast<size_t>(n));
+      }
+    };
   };
+  io.out = writeTo(STDOUT_FILENO);
+  io.err = writeTo(STDERR_FILENO);
   const char* noColor = std::getenv("NO_COLOR");
   io.color = isatty(STDOUT_FILENO) && (noColor == nullptr || *noColor == '\0');
   io.keyMode = [&machine](bool on) { machine.SetKeyMode(on); };

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "console/console.hpp"
@@ -31,12 +32,15 @@
 #include "platform/dos_file.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_screen.hpp"
+#include "scrnpack/command_line.hpp"
 #include "scrnpack/line_io.hpp"
+#include "scrnpack/screen_charset.hpp"
 #include "scrnpack/text_stream.hpp"
 
 namespace vosk {
 
 using scrnpack::ByteWriter;
+using scrnpack::Command;
 using scrnpack::FileFailure;
 using scrnpack::LineReader;
 
@@ -50,6 +54,12 @@ constexpr size_t kSeen = kMaxText;
 
 // How many times the copy over the library tries to open its source.
 constexpr int kSourceOpenTries = 101;
+
+// The exit code of a command line that names no work to do the way it
+// should; the same as for a missing file: nothing was done.
+constexpr int kMisuse = 2;
+// DOS error 13, invalid data: a screen or library the tool will not take.
+constexpr int kInvalidData = 13;
 
 // A refusal to go on that is not a failed file operation: the message is
 // shown as it is and the code is the exit code.
@@ -115,23 +125,35 @@ std::string CountText(uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+// "U+2603": a code point as Unicode writes it, at least four hex digits.
+std::string CodePointText(char32_t cp) {
+  std::string hex;
+  for (; cp != 0 || hex.size() < 4; cp >>= 4) hex.insert(hex.begin(), "0123456789ABCDEF"[cp & 0xF]);
+  return "U+" + hex;
+}
+
 class Program {
  public:
   explicit Program(ScrnpackIo& io)
-      : io_(io), con_(screen_, io.machine), fs_(io.machine), stream_(io.out, io.color) {
+      : io_(io), con_(screen_, io.machine), fs_(io.machine), stream_(io.out, io.color), errStream_(io.err, false) {
     screen_.echo = [this](uint8_t ch, uint8_t attr) { stream_.Byte(ch, attr); };
   }
 
   int Run(const std::vector<std::string>& args) {
+    const Command command = scrnpack::ParseCommand(args);
+    if (command.mode == Command::Mode::Misuse) {
+      Complain(command.problem);
+      return kMisuse;
+    }
     int code = 0;
     try {
       Start();
-      if (args.size() < 2)
-        Usage();
-      else if (args.size() == 3)
-        ExtractMode(args[0], args[1], args[2]);
-      else
-        AddMode(args[0], args[1]);
+      const std::vector<std::string>& f = command.files;
+      switch (command.mode) {
+        case Command::Mode::Extract: ExtractMode(f[0], f[1], f[2], command.utf8); break;
+        case Command::Mode::Add: AddMode(f[0], f[1], command); break;
+        default: Usage(); break;
+      }
     } catch (const FileFailure& f) {
       Say(FailureText(f));
       code = f.code;
@@ -148,6 +170,14 @@ class Program {
 
  private:
   void Say(std::string_view text) { ColorWriteLn(con_, text); }
+
+  // A misused command line: one line on what is wrong, then the short
+  // usage, as plain text and glyphs (a typed name may hold any byte).
+  void Complain(std::string_view problem) {
+    for (char c : "scrnpack: " + Shown(problem) + "\n" + scrnpack::kShortUsage)
+      errStream_.Byte(static_cast<uint8_t>(c), 0x07);
+    errStream_.Finish();
+  }
 
   std::string FailureText(const FileFailure& f) {
     return "  `9" + f.action + " `!" + Shown(f.file) + "`9 failed: DOS error " + std::to_string(f.code) + " (" +
@@ -169,14 +199,17 @@ class Program {
     Say("  `#To extract a file to edit:");
     Say("  `%SCRNPACK <FILE TO EXTRACT> <DAT FILE TO TAKE FROM> <FILE TO EXTRACT TO>");
     Say("   `!Example:  `9scrnpack bank plantxt.dat bank.ans");
+    Say("  `#Options:");
+    Say("   `%--new`9   with a screen file: make the library when it is not there");
+    Say("   `%--raw`9   with a screen file: keep its bytes, no conversion from UTF-8");
+    Say("   `%--utf8`9  with a section name: write the extracted screen in UTF-8");
     Say("");
   }
 
-  // The existence test.  A file that is not there gets the caller's message
-  // (and the program ends normally); a file that is there but cannot be
-  // opened (no permission, a directory, held by another program) is a failed
-  // file operation.
-  bool Exists(const std::string& name, std::string_view missingMessage) {
+  // The existence test.  A file that is there but cannot be opened (no
+  // permission, a directory, held by another program past the wait) is a
+  // failed file operation, not a missing file.
+  bool Present(const std::string& name) {
     try {
       if (FileExists(fs_, name)) return true;
     } catch (const RunError& e) {  // held past the wait, or unreadable
@@ -186,28 +219,37 @@ class Program {
     const int rc = dos::OpenExisting(name, ReadDenyNoneMode(), f);
     if (rc == dos::kOk) return true;
     if (rc != dos::kFileNotFound && rc != dos::kPathNotFound) throw FileFailure{rc, "Opening", name};
-    Say(missingMessage);
-    Say("");
     return false;
+  }
+
+  // A file or section that is not there: the message, an empty line, and
+  // the program ends with DOS error 2, file not found.
+  [[noreturn]] void Missing(std::string_view message, std::string_view hint = {}) {
+    Say(message);
+    if (!hint.empty()) Say(hint);
+    Say("");
+    throw Stop{dos::kFileNotFound};
   }
 
   // --- Extraction --------------------------------------------------------
 
-  void ExtractMode(const std::string& name, const std::string& library, const std::string& output) {
-    if (!Exists(library, "  `9Sorry, could not find `!" + Shown(library) + "`9.")) return;
+  void ExtractMode(const std::string& name, const std::string& library, const std::string& output, bool utf8) {
+    if (!Present(library)) Missing("  `9Sorry, could not find `!" + Shown(library) + "`9.");
     if (SameFile(library, output))
       throw Refusal{dos::kAccessDenied, "  `9Cannot extract into `!" + Shown(output) +
                                             "`9: it is the library itself.  Nothing was changed."};
-    ExtractScreen(name, library, output);
+    if (!ExtractScreen(name, library, output, utf8))
+      Missing("  `9There is no section `!" + Shown(name) + "`9 in `!" + Shown(library) + "`9; no file was written.");
     Say("`r0  `9Extracted file to `!" + Shown(output) + "`9.");
     Say("");
   }
 
   // Copies the lines after the first line whose upper-cased text holds
-  // "@#" + NAME, up to the next line holding "@#" or the end of the library.
-  // No section, no output file.  The output replaces a file of that name
-  // whole, so an existing file is never left half-written.
-  void ExtractScreen(const std::string& name, const std::string& library, const std::string& output) {
+  // "@#" + NAME, up to the next line holding "@#" or the end of the library,
+  // as they are stored or, with utf8, as UTF-8.  No section, no output file
+  // (false).  The output replaces a file of that name whole, so an existing
+  // file is never left half-written.
+  bool ExtractScreen(const std::string& name, const std::string& library, const std::string& output, bool utf8) {
     SharedText in;
     AssignShared(in, library);
     if (int rc = OpenRead(fs_, in); rc != 0) throw FileFailure{rc, "Opening", library};
@@ -218,20 +260,25 @@ class Program {
     while (found && !Eof(in)) {
       std::string line = ReadLine(in, std::string::npos);
       if (Seen(line).find(kHeaderMark) != std::string_view::npos) break;
-      section += line;
+      section += utf8 ? scrnpack::Cp437LineToUtf8(line) : line;
       section += "\r\n";
     }
     if (int rc = Close(fs_, in); rc != 0) throw FileFailure{rc, "Reading", library};
-    if (!found) return;
+    if (!found) return false;
     if (int rc = ReplaceFile(RealTarget(output), section); rc != dos::kOk) throw FileFailure{rc, "Writing", output};
+    return true;
   }
 
   // --- Adding ------------------------------------------------------------
 
-  void AddMode(const std::string& screenFile, const std::string& library) {
+  void AddMode(const std::string& screenFile, const std::string& library, const Command& command) {
     ColorWrite(con_, "`%");
-    if (!Exists(screenFile, "  `9Can't find `!" + Shown(screenFile) + "`9.")) return;
-    if (!Exists(library, "`r0  `9Can't find `!" + Shown(library) + "`9.")) return;
+    if (!Present(screenFile)) Missing("  `9Can't find `!" + Shown(screenFile) + "`9.");
+    // Only --new makes a library, so that a mistyped name never does.
+    creating_ = !Present(library);
+    if (creating_ && !command.newLibrary)
+      Missing("`r0  `9Can't find `!" + Shown(library) + "`9.", "  `9To start a new library with this screen, add `%--new`9.");
+    if (!creating_ && command.newLibrary) Say("  `!" + Shown(library) + "`9 is there already: the screen goes into it.");
     try {
       struct KeyMode {
         std::function<void(bool)>& set;
@@ -242,7 +289,7 @@ class Program {
           if (set) set(false);
         }
       } keyMode(io_.keyMode);
-      AddScreen(screenFile, library);
+      AddScreen(screenFile, library, command.raw);
     } catch (const FileFailure& f) {
       Say(FailureText(f));
       LibraryKept(library, f.code);
@@ -251,13 +298,17 @@ class Program {
       LibraryKept(library, r.code);
     }
     Say("");
-    Say("1r0  ALL DONE!");
+    Say("`r0  ALL DONE!");
     screen_.SetAttr(con_.startAttr);
   }
 
   [[noreturn]] void LibraryKept(const std::string& library, int code) {
-    Say("  `9The library `!" + Shown(library) + "`9 is as it was" +
-        (workFileComplete_ ? std::string("; `!") + std::string(kWorkFile) + "`9 holds the new one." : "."));
+    const std::string held = std::string("; `!").append(kWorkFile);
+    if (creating_)
+      Say("  `9The library `!" + Shown(library) + "`9 was not made" + (workFileComplete_ ? held + "`9 holds it." : "."));
+    else
+      Say("  `9The library `!" + Shown(library) + "`9 is as it was" +
+          (workFileComplete_ ? held + "`9 holds the new one." : "."));
     throw Stop{code};
   }
 
@@ -270,12 +321,16 @@ class Program {
   };
 
   // Copies the screen file into the work file, line by line, each with a
-  // line end; at least one line, so an empty screen gives one empty line.
+  // line end (converted from UTF-8 when so decided); at least one line, so
+  // an empty screen gives one empty line.
   void CopyScreen(LineReader& screen, ByteWriter& work, Notes& notes, bool first) {
     std::string line;
     screen.Rewind();
+    bool firstLine = true;
     do {
       screen.Next(line);
+      if (convertScreen_) line = scrnpack::Utf8LineToCp437(line, firstLine);
+      firstLine = false;
       work.Line(line);
       if (first) {
         if (line.size() > kSeen) ++notes.screenLongLines;
@@ -284,6 +339,39 @@ class Program {
       }
     } while (!screen.AtEnd());
     if (first && screen.StoppedAtMark()) notes.screenTail = screen.ReadTail();
+  }
+
+  // Decides whether the screen goes in converted from UTF-8: a file that is
+  // valid UTF-8 and holds characters outside ASCII does, unless raw; a file
+  // with a character the code page cannot show is refused whole.
+  void SurveyScreen(LineReader& screen, const std::string& screenFile) {
+    scrnpack::Utf8Survey survey;
+    std::string line;
+    do {
+      screen.Next(line);
+      survey.Line(line);
+    } while (!screen.AtEnd());
+    screen.Rewind();
+    if (!survey.Convert()) return;
+    if (const auto& bad = survey.FirstUnconvertible()) {
+      std::string what = CodePointText(bad->codePoint);
+      if (bad->actingByte)
+        what.append(" is CP437 byte ")
+            .append(std::to_string(*bad->actingByte))
+            .append(", which the game takes for ")
+            .append(scrnpack::ActingByteUse(*bad->actingByte))
+            .append(", not a glyph");
+      else
+        what.append(" has no CP437 form");
+      if (survey.UnconvertibleCount() > 1)
+        what.append(" (").append(CountText(survey.UnconvertibleCount(), "such character", "such characters")).append(" in all)");
+      throw Refusal{kInvalidData, "  `!" + Shown(screenFile) + "`9, line " + std::to_string(bad->line) + ", column " +
+                                      std::to_string(bad->column) + ": " + what +
+                                      ".`\\  `9The file is UTF-8 and cannot go in as CP437: nothing was written.  "
+                                      "DOS error 13 (invalid data)."};
+    }
+    convertScreen_ = true;
+    Say("  `9Converted `!" + Shown(screenFile) + "`9 from UTF-8 to CP437 (`%--raw`9 keeps its bytes).");
   }
 
   void HoldOnKey() {
@@ -295,7 +383,7 @@ class Program {
 
   // The add-or-replace pass: the new library goes to the work file, then
   // over the library.
-  void AddScreen(const std::string& screenFile, const std::string& library) {
+  void AddScreen(const std::string& screenFile, const std::string& library, bool raw) {
     const std::string name = SectionNameOf(screenFile);
     const std::string header = std::string(kHeaderMark) + name;
     if (name.empty())  // "@#" alone would be an end marker, not a header
@@ -311,6 +399,11 @@ class Program {
     if (SameFile(screenFile, library))
       throw Refusal{dos::kAccessDenied, "  `9Cannot add `!" + Shown(screenFile) +
                                             "`9 to itself: it is the library."};
+    // A new library of the work file's name would be the work file itself.
+    if (creating_ && std::filesystem::absolute(ResolveDosPath(library)).lexically_normal() ==
+                         std::filesystem::absolute(ResolveDosPath(kWorkFile)).lexically_normal())
+      throw Refusal{dos::kAccessDenied, "  `9`!" + Shown(library) + "`9 is the work file `!" + std::string(kWorkFile) +
+                                            "`9 itself; name the library otherwise."};
     for (const std::string* input : {&library, &screenFile})
       if (SameFile(kWorkFile, *input))
         throw Refusal{dos::kAccessDenied, "  `9`!" + Shown(*input) + "`9 is the work file `!" + std::string(kWorkFile) +
@@ -320,17 +413,27 @@ class Program {
     const std::string target = RealTarget(library);
     const size_t slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const char* const action = creating_ ? "Creating" : "Writing";
+    struct stat dirStat;
+    if (creating_ && (stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)))
+      throw FileFailure{dos::kPathNotFound, action, library};
     for (const std::string& path : {target, dir})
       if (access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        throw FileFailure{dos::kAccessDenied, "Writing", library};
+        throw FileFailure{dos::kAccessDenied, action, library};
 
     dos::File libFile, screenHandle, workFile;
-    if (int rc = dos::OpenExisting(library, ReadDenyNoneMode(), libFile)) throw FileFailure{rc, "Opening", library};
+    if (!creating_)
+      if (int rc = dos::OpenExisting(library, ReadDenyNoneMode(), libFile)) throw FileFailure{rc, "Opening", library};
     if (int rc = dos::OpenExisting(screenFile, ReadDenyNoneMode(), screenHandle))
       throw FileFailure{rc, "Opening", screenFile};
+    LineReader screen(screenHandle, screenFile);
+    if (!raw) SurveyScreen(screen, screenFile);  // before anything is written
     if (int rc = dos::Create(kWorkFile, workFile)) throw FileFailure{rc, "Creating", std::string(kWorkFile)};
 
-    LineReader lib(libFile, library), screen(screenHandle, screenFile);
+    // A new library is read as an empty one: the screen becomes its one
+    // section, followed by the end marker.
+    std::optional<LineReader> lib;
+    if (!creating_) lib.emplace(libFile, library);
     ByteWriter work(workFile, std::string(kWorkFile));
     Notes notes;
     bool notFound = true;
@@ -346,8 +449,8 @@ class Program {
     };
 
     std::string line;
-    while (!lib.AtEnd()) {
-      lib.Next(line);
+    while (lib && !lib->AtEnd()) {
+      lib->Next(line);
       HoldOnKey();
       if (line.size() > kSeen) ++notes.libraryLongLines;
       if (line == kHeaderMark) {
@@ -367,8 +470,8 @@ class Program {
       // comes in their place, then the line that ended the section.
       Say("`r0  Overwriting old @#" + Shown(name) + "...");
       bool ended = false;
-      while (!ended && !lib.AtEnd()) {
-        lib.Next(line);
+      while (!ended && !lib->AtEnd()) {
+        lib->Next(line);
         if (line.size() > kSeen) ++notes.libraryLongLines;
         ended = !line.empty() && line[0] == '@';
       }
@@ -378,14 +481,15 @@ class Program {
       // the library was missing.
       work.Line(ended ? std::string_view(line) : kHeaderMark);
     }
-    if (lib.StoppedAtMark() && lib.ReadTail().text)
+    if (lib && lib->StoppedAtMark() && lib->ReadTail().text)
       throw Refusal{13, "  `9`!" + Shown(library) +
                             "`9 has a Ctrl-Z end mark with more text after it, which the game's readers never "
                             "reach.  DOS error 13 (invalid data)."};
 
     if (notFound) {
       Say("");
-      Say("`r0`9  Could not find anything to replace, so adding it.");
+      Say(creating_ ? "`r0`9  Making the new library `!" + Shown(library) + "`9."
+                    : std::string("`r0`9  Could not find anything to replace, so adding it."));
       // The end marker (or, when the library had none, a new line) becomes
       // the new section's header; empty lines after the marker are dropped.
       work.Line(header);
@@ -424,39 +528,44 @@ class Program {
   // Puts the source's bytes in place of the destination: they go to a new
   // file beside it, which is flushed and renamed over it, so the old file
   // stays whole until the new one is complete.  A destination held by a
-  // running game is waited for (RetryWhileLocked).
+  // running game is waited for (RetryWhileLocked).  A new library is only
+  // linked in where no file of its name has appeared meanwhile.
   void CopyFileOver(const std::string& source, const std::string& destination) {
     bool sourceFailed = false;
     const std::string target = RealTarget(destination);
+    const ReplaceMode mode = creating_ ? ReplaceMode::CreateOnly : ReplaceMode::Replace;
+    auto copy = [&](dos::File& out) -> int {
+      dos::File in;
+      int r = dos::kOk;
+      for (int tries = 0; tries < kSourceOpenTries; ++tries)
+        if ((r = dos::OpenExisting(source, dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite), in)) == dos::kOk)
+          break;
+      // The kernel copies the bytes itself where it can; the block loop
+      // takes over where it cannot (other file systems, old kernels).
+      while (r == dos::kOk) {
+        const ssize_t n = copy_file_range(in.Descriptor(), nullptr, out.Descriptor(), nullptr, size_t{1} << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) return dos::kOk;
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return dos::kWriteFault;
+        if (errno == EIO) return dos::kReadFault;
+        break;  // not supported here: copy by blocks from where it stopped
+      }
+      std::vector<char> block(scrnpack::kIoBlock);
+      while (r == dos::kOk) {
+        size_t got = 0;
+        if ((r = dos::Read(in, block.data(), block.size(), got)) != dos::kOk || got == 0) break;
+        if (int w = dos::Write(out, block.data(), got); w != dos::kOk) return w;
+      }
+      sourceFailed = r != dos::kOk;
+      return r;
+    };
     const int rc = RetryWhileLocked(fs_, [&] {
       sourceFailed = false;
-      return ReplaceFileWith(target, [&](dos::File& out) -> int {
-        dos::File in;
-        int r = dos::kOk;
-        for (int tries = 0; tries < kSourceOpenTries; ++tries)
-          if ((r = dos::OpenExisting(source, dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite), in)) == dos::kOk)
-            break;
-        // The kernel copies the bytes itself where it can; the block loop
-        // takes over where it cannot (other file systems, old kernels).
-        while (r == dos::kOk) {
-          const ssize_t n = copy_file_range(in.Descriptor(), nullptr, out.Descriptor(), nullptr, size_t{1} << 30, 0);
-          if (n > 0) continue;
-          if (n == 0) return dos::kOk;
-          if (errno == EINTR) continue;
-          if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return dos::kWriteFault;
-          if (errno == EIO) return dos::kReadFault;
-          break;  // not supported here: copy by blocks from where it stopped
-        }
-        std::vector<char> block(scrnpack::kIoBlock);
-        while (r == dos::kOk) {
-          size_t got = 0;
-          if ((r = dos::Read(in, block.data(), block.size(), got)) != dos::kOk || got == 0) break;
-          if (int w = dos::Write(out, block.data(), got); w != dos::kOk) return w;
-        }
-        sourceFailed = r != dos::kOk;
-        return r;
-      });
+      return ReplaceFileWith(target, copy, mode);
     });
+    if (rc == kFileExists)
+      throw Refusal{rc, "  `!" + Shown(destination) + "`9 appeared while it was being made, and was left alone."};
     if (rc != dos::kOk) throw FileFailure{rc, sourceFailed ? "Reading" : "Replacing", sourceFailed ? source : destination};
   }
 
@@ -465,7 +574,10 @@ class Program {
   Console con_;
   FileState fs_;
   scrnpack::TextStream stream_;
+  scrnpack::TextStream errStream_;
   bool workFileComplete_ = false;
+  bool creating_ = false;       // the add makes a new library (--new)
+  bool convertScreen_ = false;  // the screen goes in converted from UTF-8
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ struct ScrnpackIo {
   // Receives everything the program writes, as UTF-8 text with "\n" line
   // ends.  Called at least once per line, so output shows as it happens.
   std::function<void(std::string_view)> out;
+  // Receives the complaint about a misused command line and the short usage
+  // after it, as plain UTF-8 text (standard error in the program).
+  std::function<void(std::string_view)> err;
   // Colour changes become SGR sequences; otherwise the text is plain.
   bool color = false;
   // Called with true just before the add pass and with false after it, also
@@ -35,7 +38,12 @@ struct ScrnpackIo {
 };
 
 // Runs one command (the arguments without the program name) and returns the
-// exit code: 0, or the DOS error number of a failed file operation.
+// exit code: 0 when the work is done or the usage was asked for; 2 when a
+// file named on the command line or the section to extract is missing, or
+// the command line is misused; otherwise the DOS error number of the file
+// operation that failed or of the refusal (5 for a library held by the game,
+// 13 for a screen or library the tool will not take), with the library as it
+// was.
 int RunScrnpack(const std::vector<std::string>& args, ScrnpackIo& io);
 
 // The section name that a screen file argument is added under: its last path

@@ -7,6 +7,7 @@
 #include "platform/program_end.hpp"
 #include "voskdata/check.hpp"
 #include "voskdata/export.hpp"
+#include "voskdata/report.hpp"
 
 namespace vosk::voskdata {
 
@@ -16,6 +17,7 @@ constexpr const char* kUsage =
     "usage: voskdata export [--templates] GAMEDIR OUTDIR\n"
     "       voskdata import [--templates] SRCDIR GAMEDIR\n"
     "       voskdata check GAMEDIR\n"
+    "       voskdata report GAMEDIR [-o FILE]\n"
     "       voskdata --help | --version\n";
 
 constexpr const char* kHelp =
@@ -61,17 +63,22 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
   }
   const std::string command = args[0];
   bool templates = false;
+  std::string output = "report.html";
   std::vector<std::string> operands;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--templates" && command != "check")
+    if (args[i] == "--templates" && command != "check" && command != "report")
       templates = true;
+    else if ((args[i] == "-o" || args[i] == "--output") && command == "report") {
+      if (++i == args.size()) return Usage(err, args[i - 1] + " needs a file name");
+      output = args[i];
+    }
     else if (args[i].size() > 1 && args[i][0] == '-')
       return Usage(err, "unknown option " + args[i]);
     else
       operands.push_back(args[i]);
   }
-  const size_t wanted = command == "check" ? 1 : 2;
-  if (command != "export" && command != "import" && command != "check")
+  const size_t wanted = command == "check" || command == "report" ? 1 : 2;
+  if (command != "export" && command != "import" && command != "check" && command != "report")
     return Usage(err, "unknown command " + command);
   if (operands.size() != wanted) return Usage(err, command + " takes " + std::to_string(wanted) + " directories");
 
@@ -91,6 +98,10 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
       out << "imported " << operands[0] << " into " << operands[1] << ":";
       for (const std::string& w : written) out << " " << w;
       out << (written.empty() ? " nothing differed\n" : "\n");
+      return 0;
+    }
+    if (command == "report") {
+      out << WriteReport(files, operands[0], output) << "\n";
       return 0;
     }
     const std::vector<std::string> findings = CheckGameDir(files, operands[0]);

@@ -4,6 +4,7 @@
 //   voskdata export [--templates] GAMEDIR OUTDIR
 //   voskdata import [--templates] SRCDIR GAMEDIR
 //   voskdata check GAMEDIR
+//   voskdata report GAMEDIR [-o FILE]
 //   voskdata --help | --version
 #pragma once
 

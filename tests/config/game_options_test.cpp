@@ -148,11 +148,26 @@ TEST_F(GameOptionsTest, MaintenanceDayIsStoredInItsSixteenBits) {
 TEST_F(GameOptionsTest, AnticloakAbove1000IsStoredAs1000) {
   Run("H5000\rQ");
   EXPECT_EQ(app.game.settings.Get(MaxAnticloakLevel), 1000);
-  EXPECT_EQ(screen.RowText(12).substr(46, 5), "5000 ");  // shown as typed
+  EXPECT_EQ(screen.RowText(12).substr(46, 5), "1000 ");  // shown as stored
   Run("Q");
   EXPECT_EQ(Row(12), "  (H) Maximum Anticloak levels (1 to 1000) is 1000");
   Run("H1000\rH0\rQ");  // 1000 itself and 0 pass unchecked
   EXPECT_EQ(app.game.settings.Get(MaxAnticloakLevel), 0);
+}
+
+// After each field the row shows what is stored: a refused entry gives the
+// old value back, and a value wider than its field, left alone, stays whole
+// in the settings and on the row.
+TEST_F(GameOptionsTest, EachFieldShowsTheValueStored) {
+  app.game.settings.Set(PlanetFightOdds, 150);  // wider than its 2 columns
+  app.game.settings.Set(MaxAnticloakLevel, 5000);
+  const GameSettings before = app.game.settings;
+  Run("D-3\rE12x\rC\rH\rQ");
+  EXPECT_EQ(app.game.settings, before);
+  EXPECT_EQ(Row(8), "  (D) Non active players are deleted after this many days 15");
+  EXPECT_EQ(Row(9), "  (E) Maximum # that fighters & shield prices can change in a day 3");
+  EXPECT_EQ(Row(7), "  (C) Planet Fighting Odds are 150");
+  EXPECT_EQ(Row(12), "  (H) Maximum Anticloak levels (1 to 1000) is 5000");
 }
 
 TEST_F(GameOptionsTest, NoCrossChecksBetweenValues) {

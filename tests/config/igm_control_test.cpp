@@ -214,6 +214,16 @@ TEST_F(IgmControlTest, EditChangesTheEntryInPlaceAndTheListingMode) {
   EXPECT_EQ(IgmBytes(1), "One|C:\\ONE|\r\nDeux|C:\\TWO|NOSHOW\r\n");
 }
 
+// "|" separates the fields of an entry: typed into the name or the path it
+// is not taken, so the entry reads back as it was typed, path kept.
+TEST_F(IgmControlTest, NameAndPathTakeNoSeparator) {
+  PutIgm(1, "One|C:\\ONE|\r\n");
+  Run("\r" "a|b\r" + kEnd + "|X\r" "\r" "Q");
+  EXPECT_EQ(IgmBytes(1), "ab|C:\\ONEX|\r\n");
+  Run("\r" "|\r" "|\r" "\r" "Q");  // a "|" as the first key does not replace the value
+  EXPECT_EQ(IgmBytes(1), "ab|C:\\ONEX|\r\n");
+}
+
 TEST_F(IgmControlTest, AnInstallersListingWordStaysUnlessTheSysopPicksOne) {
   PutIgm(1, "One|C:\\ONE|HIDDEN\r\n");
   Run("\r\r\r" + kEsc + "Q");

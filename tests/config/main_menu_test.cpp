@@ -116,6 +116,15 @@ TEST_F(MainMenuTest, MarkReturnsToTheLineOfTheEditorJustUsed) {
   EXPECT_EQ(rows[3], 9);
 }
 
+// The reset's question takes an extended key whole: Page Down answers no,
+// and its scan code (81, "Q") does not reach the menu, which goes on.
+TEST_F(MainMenuTest, AnExtendedKeyAtTheResetQuestionIsANo) {
+  machine.Type("R" + kPgDn + kDown + "Q");
+  EXPECT_EQ(RunVoskset(app), 0);
+  EXPECT_EQ(machine.KeysLeft(), 0u);
+  EXPECT_TRUE(TempGameDir::Exists(dir.Path() / "PLANETS.DAT"));
+}
+
 TEST_F(MainMenuTest, RunningOutOfMemoryIsRunTimeError203) {
   machine.onRead = [] { throw std::bad_alloc(); };
   EXPECT_EQ(RunVoskset(app), 203);

@@ -196,6 +196,54 @@ TEST_F(NpcEditorTest, TextHalvesShowOnTheirRowsAndComeBackWhole) {
   }
 }
 
+// A first half whose 80th character is not a blank is edited in a field 80
+// wide at column 1: End or Right takes the cursor to the last cell, a
+// character typed there replaces the 80th, and the second half's row is
+// left as drawn.
+TEST_F(NpcEditorTest, AHalfReachingColumn80IsEditedInPlace) {
+  std::string first = "A";
+  while (first.size() < 79) first += "123456789";
+  first.resize(79);
+  first += "H";
+  std::string second;
+  while (second.size() < 80) second += "123456789";
+  second.resize(80);
+  std::string right79;
+  for (int i = 0; i < 79; ++i) right79 += kRight;
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"End, Z", kEnd + "Z\r", first.substr(0, 79) + "Z" + second},
+      {"Home, Right x79, QR", kHome + right79 + "QR\r", first.substr(0, 79) + "R" + second},
+      {"untouched", "\r", first + second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    App a{w.con, dir.Dir()};
+    NpcRecord r = n1;
+    r.Set(npc::BoastText, first + second);
+    WriteNpcs({r});
+    const int lastKey = 1 + static_cast<int>(c.keys.size());  // H, then the first field's keys
+    w.machine.onRead = [&] {
+      const int read = w.machine.reads;
+      if (read >= 2 && read <= lastKey) {
+        EXPECT_EQ(w.screen.CursorY(), 14);
+        EXPECT_EQ(w.Row(15), second);
+      }
+      if (read == lastKey + 1) {
+        EXPECT_EQ(w.screen.CursorY(), 15);  // the second half's field
+      }
+    };
+    w.machine.Type("H" + c.keys + std::string(9, '\r') + "Q");
+    NpcEditor(a);
+    EXPECT_EQ(NpcInFile(1).Get(npc::BoastText), c.stored);
+  }
+}
+
 TEST_F(NpcEditorTest, TypedHalvesJoinAtTheSecondRow) {
   NpcRecord r = n1;
   r.Set(npc::FriendText, std::string(120, 'f'));

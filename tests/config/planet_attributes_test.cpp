@@ -112,6 +112,10 @@ TEST_F(PlanetAttributesTest, NumbersWithTheirLimits) {
   EXPECT_EQ(planet.Get(UtopianFireLevel), 100);
   Run("L0\rQ");
   EXPECT_EQ(planet.Get(UtopianFireLevel), 0);
+  // A stored level outside the range, left alone, is kept.
+  planet.Set(UtopianFireLevel, int16_t{150});
+  Run("L\rL" + kRight + kLeft + "\rQ");
+  EXPECT_EQ(planet.Get(UtopianFireLevel), 150);
   // Escape at the chooser and at a field changes nothing.
   const PlanetRecord before = planet;
   Run(kEsc + "P" + kEsc + "Q");

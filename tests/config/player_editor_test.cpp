@@ -184,6 +184,11 @@ TEST_F(PlayerEditorTest, EachEditWritesTheWholeRecordWithOnlyItsField) {
          p.Set(Fighters, 77);
        }},
       {"HQQQQ", none, none},
+      // Keys that move change nothing: Left is not K (deleted), Right not M
+      // (search), Page Down not Q, Page Up not I, Home not G, F4 not >.
+      {kLeft + kRight + kPgUp + kHome + kEnd + kIns + Ext(62) + kPgDn + "Q", none, none},
+      // The search's prompts take an extended key whole: Right is not M.
+      {"M" + kRight + "\r" + kPgDn + "Q", none, none},
   };
   for (const Case& c : cases) {
     PlayerRecord stored = p1;

@@ -58,6 +58,7 @@ TEST_F(IoRetryTest, ALastingFailureIsShownLoggedAndEndsQuietly) {
   EXPECT_GT(machine.MonotonicMs() - start, 3000);
   EXPECT_LT(machine.MonotonicMs() - start, 3100);
   EXPECT_EQ(transcript, "half a line\n  ERROR 5 with file TRADER.DAT File access denied\n");
+  EXPECT_EQ(Row(1), "half a line");
   EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "ERROR.LOG"),
             "earlier line\r\n3:07 PM ON 06-21    ERROR 5 with file TRADER.DAT File access denied\r\n");
 }
@@ -179,6 +180,34 @@ TEST(ExitHandlerReport, OnlyForANonZeroCode) {
   ExitHandler(w.con, 203);
   EXPECT_EQ(w.transcript, "  ** ABNORMAL EXIT **\n\n  ERROR : 203 Heap overflow error\n\n");
   EXPECT_EQ(w.screen.Shape(), CursorShape::Underline);
+}
+
+// The report is written over whatever screen is there: each of its lines,
+// the empty ones too, clears the rest of its row; the rows below stay.  A
+// line that fills its row to the edge leaves the next row alone.
+TEST(ExitHandlerReport, EachLineClearsTheRestOfItsRow) {
+  ConsoleWorld w;
+  const std::string full(80, '#');
+  for (int y = 1; y <= 25; ++y) {
+    w.screen.GotoXY(1, y);
+    w.screen.Write(std::string_view(full).substr(0, y == 25 ? 79 : 80));
+  }
+  w.screen.GotoXY(1, 10);
+  ExitHandler(w.con, 5);
+  EXPECT_EQ(w.Row(9), full);
+  EXPECT_EQ(w.Row(10), "  ** ABNORMAL EXIT **");
+  EXPECT_EQ(w.Row(11), "");
+  EXPECT_EQ(w.Row(12), "  ERROR : 5 File access denied");
+  EXPECT_EQ(w.Row(13), "");
+  EXPECT_EQ(w.Row(14), full);
+
+  w.screen.GotoXY(1, 20);
+  ReportLine(w.con, std::string(80, '='));
+  EXPECT_EQ(w.Row(20), std::string(80, '='));
+  EXPECT_EQ(w.Row(21), full);
+  EXPECT_EQ(w.Cursor(), (std::pair{1, 22}));
+  PlainReportLine(w.con, "`plain");
+  EXPECT_EQ(w.Row(22), "`plain");
 }
 
 // An end by a signal from outside writes nothing over the screen (its

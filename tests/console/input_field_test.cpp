@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "console/text_helpers.hpp"
 
 #include "support/console_fixture.hpp"
 
@@ -233,6 +238,24 @@ TEST(InputFieldCharacters, TypedControlCharactersAreDropped) {
   EXPECT_EQ(InputNumber(w.con, 10, 5, 5, 1, 15, 7), 42);
 }
 
+// A field of a text stored between separators takes no separator, neither
+// as the first key (the value shown stays) nor later.
+TEST(InputFieldCharacters, RefusedCharactersAreDropped) {
+  const std::vector<LineCase> cases = {
+      {"inside the typing", "name", 20, "a|b\r", "ab"},
+      {"first key keeps the value", "name", 20, "|\r", "name"},
+      {"at the end", "name", 20, kEnd + "||\r", "name"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    bool kept = false;
+    EXPECT_EQ(InputLine(w.con, 10, 5, c.maxLen, 1, 15, c.initial, kept, "|"), c.expected);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+}
+
 struct NumberCase {
   const char* what;
   int32_t value;
@@ -260,7 +283,7 @@ TEST(InputNumberKeys, ReadsDigitsAndKeepsTheValueOtherwise) {
       {"Page Up does nothing", 250, 4, kRight + kPgUp + "1\r", 2150},
       {"Home goes to the start", 250, 4, kRight + kHome + "1\r", 1250},
       {"Right then Backspace", 250, 4, kRight + kRight + "\b\r", 20},
-      {"over-long value cut to the field", 123456, 3, "\r", 123},
+      {"an edit reads what the field holds", 123456, 3, kRight + kDel + "\r", 13},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,15 +294,129 @@ TEST(InputNumberKeys, ReadsDigitsAndKeepsTheValueOtherwise) {
   }
 }
 
-TEST_F(InputFieldScreen, NumberLeavesTheTypedTextOnTheRememberedBackground) {
-  screen.SetAttr(0x30);
-  machine.Type("12A\r");
-  EXPECT_EQ(InputNumber(con, 5, 2, 4, 1, 15, 250), 250);
-  // The text typed stays until the caller redraws; blanks clear the rest.
-  EXPECT_EQ(screen.RowText(2).substr(4, 5), "12A  ");
-  EXPECT_EQ(AttrAt(5, 2), 0x3F);
-  EXPECT_EQ(AttrAt(9, 2), 0x3F);
-  EXPECT_EQ(screen.Shape(), CursorShape::Hidden);
+// A number wider than its field is shown cut; left with no edit it comes
+// back whole, for every width the editors use.  Any edit reads the field.
+TEST(InputNumberKeys, AnUntouchedFieldKeepsItsWholeValue) {
+  const std::string cursorOnly = kHome + kRight + kLeft + kEnd + kPgUp + kPgDn + kIns + kIns + Ext(59);
+  const std::vector<NumberCase> cases = {
+      // Untouched: Enter, cursor keys, a Backspace or Delete with nothing to take, Escape.
+      {"kills in 2", 1001, 2, "\r", 1001},
+      {"odds in 2, cursor keys", 150, 2, cursorOnly + "\r", 150},
+      {"jumps in 2, Backspace at the start", 100, 2, kHome + "\b\r", 100},
+      {"odds in 3", 15000, 3, "\r", 15000},
+      {"cargo in 4", 20000, 4, "\r", 20000},
+      {"cargo in 4, Escape after typing", 20000, 4, "12" + kEsc, 20000},
+      {"units in 6", 1234567, 6, cursorOnly + "\r", 1234567},
+      {"max fighters in 9", 1234567890, 9, "\r", 1234567890},
+      {"negative in 10", -1234567890, 10, "\r", -1234567890},
+      {"negative in 10, Delete after the text", -1234567890, 10, kRight + kRight + kDel + kDel + "\r", -1234567890},
+      {"the lowest in 11", INT32_MIN, 11, "\r", INT32_MIN},
+      // Edited: the old rules, on the text the field holds.
+      {"2: typing replaces", 1001, 2, "7\r", 7},
+      {"2: Delete", 1001, 2, kDel + "\r", 0},
+      {"3: Backspace", 15000, 3, kEnd + kRight + kRight + kRight + "\b\r", 15},
+      {"4: typed in the middle", 20000, 4, kRight + "5\r", 2500},
+      {"6: overwrite a digit", 1234567, 6, kIns + kRight + "9" + kIns + "\r", 193456},
+      {"9: Backspace first", 1234567890, 9, "\b\r", 0},
+      {"10: a letter keeps the value", 1234567890, 10, kEnd + "x\r", 1234567890},
+      {"10: the negative cut, edited", -1234567890, 10, kHome + kDel + "\r", 123456789},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputNumber(w.con, 10, 5, c.maxLen, 1, 15, c.value), c.expected);
+    EXPECT_EQ(w.machine.KeysLeft(), 0u);
+  }
+}
+
+// On leaving, the field shows the value the caller stores: a refused text
+// gives the old value back on screen, a fitted number shows as fitted, a kept
+// value wider than the field shows whole.
+TEST(InputNumberScreen, TheFieldShowsTheValueStored) {
+  struct Case {
+    const char* what;
+    int32_t value;
+    int maxLen;
+    std::string keys;
+    std::function<int32_t(int32_t)> fit;
+    int32_t expected;
+    std::string shown;  // columns 5 to 5 + maxLen
+  };
+  const auto capAt1000 = [](int32_t v) { return std::min(v, int32_t{1000}); };
+  const std::vector<Case> cases = {
+      {"letters refused", 250, 4, "12A\r", nullptr, 250, "250  "},
+      {"minus refused", 700, 4, "-3\r", nullptr, 700, "700  "},
+      {"capped", 300, 4, "5000\r", capAt1000, 1000, "1000 "},
+      {"leading zeros", 9, 4, "0042\r", nullptr, 42, "42   "},
+      {"a kept value is not fitted", 5000, 4, "\r", capAt1000, 5000, "5000 "},
+      {"Escape shows the old value", 5000, 4, "77" + kEsc, capAt1000, 5000, "5000 "},
+      {"kept whole, wider than the field", 1001, 2, "\r", nullptr, 1001, "100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.screen.SetAttr(0x30);
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputNumber(w.con, 5, 2, c.maxLen, 1, 15, c.value, c.fit), c.expected);
+    EXPECT_EQ(w.screen.RowText(2).substr(4, static_cast<size_t>(c.maxLen) + 1), c.shown);
+    EXPECT_EQ(w.Row(2).substr(4), LongToStr(c.expected));
+    EXPECT_EQ(w.AttrAt(5, 2), 0x3F);  // on the background the field started on
+    EXPECT_EQ(w.screen.Shape(), CursorShape::Hidden);
+  }
+}
+
+// A field 80 wide at column 1 has no column for its closing blank: the
+// cursor after its last character is its last cell, where a typed character
+// replaces the last one, and nothing reaches the next row.  Every key acts as
+// in a field with room after it.
+TEST(InputLineAtTheEdge, AFieldReachingColumn80KeepsItsCursorOnTheRow) {
+  const std::string digits = "123456789";
+  std::string full = "A";
+  while (full.size() < 80) full += digits;
+  full.resize(79);
+  full += "H";  // 80 characters, the last not a blank
+  std::string typed82;
+  for (int i = 0; i < 82; ++i) typed82 += static_cast<char>('a' + i % 26);
+  std::string rightTimes79;
+  for (int i = 0; i < 79; ++i) rightTimes79 += kRight;
+  struct Case {
+    const char* what;
+    std::string initial;
+    bool insert;
+    std::string keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"End, Z", full, true, kEnd + "Z\r", full.substr(0, 79) + "Z"},
+      {"End, Z, overwriting", full, false, kEnd + "Z\r", full.substr(0, 79) + "Z"},
+      {"Home, Right x79, QR", full, true, kHome + rightTimes79 + "QR\r", full.substr(0, 79) + "R"},
+      {"Home, Right x79, QR, overwriting", full, false, kHome + rightTimes79 + "QR\r", full.substr(0, 79) + "R"},
+      {"82 typed into an empty field", "", true, typed82 + "\r", typed82.substr(0, 79) + typed82.back()},
+      {"82 typed, overwriting", "", false, typed82 + "\r", typed82.substr(0, 79) + typed82.back()},
+      {"End, Left inserts before the last", full, true, kEnd + kLeft + "x\r", full.substr(0, 79) + "x"},
+      {"End, Left, Delete takes the last", full, true, kEnd + kLeft + kDel + "\r", full.substr(0, 79)},
+      {"End, Delete takes nothing", full, true, kEnd + kDel + "\r", full},
+      {"Backspace at the end takes the last", full, true, kEnd + "\b\r", full.substr(0, 79)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleWorld w;
+    w.screen.GotoXY(1, 15);
+    w.screen.Write("next row");
+    w.con.insertMode = c.insert;
+    int worstRow = 0;
+    w.machine.onRead = [&] {
+      EXPECT_EQ(w.screen.CursorY(), 14);
+      EXPECT_EQ(w.Row(15), "next row");
+      worstRow = std::max(worstRow, w.screen.CursorY());
+    };
+    w.machine.Type(c.keys);
+    EXPECT_EQ(InputLine(w.con, 1, 14, 80, 1, 15, c.initial), c.expected);
+    EXPECT_EQ(w.Row(14), c.expected);
+    EXPECT_EQ(w.Row(15), "next row");
+    EXPECT_EQ(worstRow, 14);
+  }
 }
 
 TEST_F(InputFieldScreen, EmptyNumberShowsZero) {

@@ -89,6 +89,12 @@ TEST_F(LibraryScreenTest, KeysDuringANonInterruptibleShowAreLost) {
   Show("S");
   EXPECT_EQ(machine.KeysLeft(), 0u);
   EXPECT_EQ(Rows(1, 4), (std::vector<std::string>{"1", "2", "3", "4"}));
+  // An extended key is taken whole: its scan code (80, "P") does not reach
+  // the next reader.
+  Library({"@#one", "1"});
+  machine.Type(kDown);
+  Show("ONE");
+  EXPECT_EQ(machine.KeysLeft(), 0u);
 }
 
 TEST_F(LibraryScreenTest, BlankOrCtrlCStopsAnInterruptibleShow) {

@@ -129,9 +129,18 @@ TEST_F(PlanetFileTest, FailuresReportTheirOwnWordsAndStop) {
       {PlanetFailure::TableOpen, {"PLANETS.DAT not found!", "Halting!"}},
       {PlanetFailure::TableRead, {"An error occurred reading PLANETS.DAT!", "Halting!!!"}},
   };
+  // Written over a screen full of text (a main menu), each line clears the
+  // rest of its row: no old text reads on after "Halting!!!".
+  const std::string menuRow = "  (S)etup Nodes With BBS <= DO THIS FIRST!" + std::string(38, '.');
   for (const auto& row : table) {  // a lambda cannot capture a structured binding before clang 16
     screen = TextScreen();
+    for (int y = 1; y <= 3; ++y) {
+      screen.GotoXY(1, y);
+      screen.Write(menuRow);
+    }
+    screen.GotoXY(1, 1);
     EXPECT_EQ(Stops([&] { StopOnPlanetFailure(con, row.first); }), row.second);
+    EXPECT_EQ(screen.RowTrimmed(3), menuRow);
   }
 }
 

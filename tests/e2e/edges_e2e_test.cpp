@@ -134,6 +134,30 @@ TEST(EdgesInTmux, AWindowTooSmallTakesNoKeys) {
   EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "GAME.DAT"), gameBefore);
 }
 
+// Ctrl-C in a window too small is the way out: voskset ends as on
+// Ctrl-Break, with run-time error 255, the terminal handed back sane, and
+// nothing saved (an option changed in memory before never reaches GAME.DAT).
+TEST(EdgesInTmux, CtrlCInAWindowTooSmallEndsWithoutSaving) {
+  VOSK_REQUIRE_TMUX();
+  TempGameDir dir;
+  MakeGame(dir);
+  const std::string gameBefore = TempGameDir::ReadFile(dir.Path() / "GAME.DAT");
+
+  Tmux t({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
+  ASSERT_TRUE(t.WaitForRow(5, kMenuRow5));
+  t.SendText("gc42");
+  t.SendKey("Enter");
+  ASSERT_TRUE(t.WaitForRow(7, "  (C) Planet Fighting Odds are 42"));
+
+  t.Resize(70, 20);
+  ASSERT_TRUE(t.WaitForText("Ctrl-C ends the program here without saving."));
+  t.SendKey("C-c");
+  ASSERT_EQ(t.WaitExit(), 255);
+  EXPECT_TRUE(t.WaitForText("ERROR : 255 Control Break Exit"));
+  ExpectSaneTerminal(t);
+  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "GAME.DAT"), gameBefore);
+}
+
 // SIGTERM and SIGHUP end voskset without saving: the terminal is handed back
 // sane, one line below the screen names the cause, ERROR.LOG has it too,
 // and the exit status is 128 + the signal.  An option changed in memory

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "support/fake_machine.hpp"
 
 namespace vosk {
@@ -162,7 +163,7 @@ TEST(KeyDecoder, Utf8BecomesCp437) {
       {"e acute", {{0, "\xC3\xA9"}}, 0, "\x82"},
       {"check mark", {{0, "\u221A"}}, 0, "\xFB"},
       {"box drawing", {{0, "\u2554\u2550"}}, 0, "\xC9\xCD"},
-      {"smiling face", {{0, "\u263A"}}, 0, "\x01"},
+      {"no-break space", {{0, "\u00A0"}}, 0, "\xFF"},
       {"split across reads", {{0, "\xE2\x88"}, {5, "\x9A"}}, 5, "\xFB"},
       {"not in the code page", {{0, "a\u20AC" "b"}}, 0, "ab"},
       {"four-byte character", {{0, "\xF0\x9F\x98\x80" "c"}}, 0, "c"},
@@ -173,6 +174,38 @@ TEST(KeyDecoder, Utf8BecomesCp437) {
       {"unfinished, timed out", {{0, "\xE2\x88"}}, 30, ""},
       {"unfinished, then ASCII", {{0, "\xE2\x88"}, {40, "h"}}, 40, "h"},
   });
+}
+
+// The code page's glyphs of its control positions (1-31 and 127) are
+// characters on screen, never keys: typed or pasted they are dropped, while
+// the terminal's own control bytes stay the keys they are.  Position 0 is
+// drawn as a blank, and a typed blank stays a blank, never the NUL key.
+TEST(KeyDecoder, ControlGlyphsAreNoKeysButControlBytesAre) {
+  std::vector<Case> cases;
+  for (int b = 0; b < 128; ++b) {
+    if (b >= 32 && b != 127) continue;
+    const std::string glyph(Cp437ToUtf8(static_cast<uint8_t>(b)));
+    const std::string raw(1, static_cast<char>(b));
+    cases.push_back({nullptr, {{0, "<" + glyph + ">"}}, 0, b == 0 ? "< >" : "<>"});
+    std::string key = raw;
+    if (b == 0) key = Ext(3);
+    if (b == 10 || b == 13) key = "\r";
+    if (b == 127) key = "\b";
+    if (b == 27) key = "\x1b";  // settles on its own after the delay
+    cases.push_back({nullptr, {{0, raw}}, 100, key});
+  }
+  ASSERT_EQ(cases.size(), 2u * 33);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    KeyDecoder d;
+    for (const auto& [t, bytes] : c.input) d.Feed(bytes, t);
+    EXPECT_EQ(Printable(Drain(d, c.at)), Printable(c.keys))
+        << (i % 2 == 0 ? "glyph of " : "control byte ") << Printable(c.input[0].second);
+  }
+  // A paste of a line with glyphs in it stays one line of text.
+  KeyDecoder d;
+  d.Feed("I \u2665 music \u266A yes\u2190\u25D8\u25CB\u25D9\u2302", 0);
+  EXPECT_EQ(Drain(d, 100), "I  music  yes");
 }
 
 TEST(KeyDecoder, WaitTellsHowLongUntilAPartialSequenceSettles) {

@@ -274,6 +274,48 @@ TEST_F(TtyMachineTest, TooSmallTakesNoKeys) {
   EXPECT_TRUE(Contains(pty.Output(), "Menu"));
 }
 
+// Ctrl-C is the way out of a window too small to be used: typed then, it
+// ends the program as Ctrl-Break does, from a blocked ReadKey and from
+// KeyWaiting alike; the notice says so.  Once the window is large again it
+// is an ordinary key.
+TEST_F(TtyMachineTest, CtrlCInATooSmallWindowIsCtrlBreak) {
+  auto m = OpenMachine();
+  pty.Resize(70, 20);
+  raise(SIGWINCH);
+  m->Present();
+  EXPECT_TRUE(Contains(pty.Output(), "Ctrl-C ends the program here without saving."));
+
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pty.Type("abz");
+  });
+  try {
+    m->ReadKey();
+    ADD_FAILURE() << "no run-time error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number, 255);
+  }
+  typist.join();
+
+  pty.Type("[A");
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    try {
+      m->KeyWaiting();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number, 255);
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
+
+  pty.Resize(80, 25);
+  raise(SIGWINCH);
+  pty.Type("");
+  EXPECT_EQ(m->ReadKey(), 3);
+}
+
 // An extended key whose 0 went out before the terminal shrank still gets
 // its scan code, so the program is never left reading half a key.
 TEST_F(TtyMachineTest, HalfAnExtendedKeyIsNeverDropped) {
