@@ -129,6 +129,8 @@ struct GameImage {
 // as it was (DataError).  Returns the names written.
 std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir,
                                       const std::vector<GameImage>& files);
+// The same for a game held in memory.
+std::vector<std::string> WriteGameDir(FileState& fs, const std::filesystem::path& dir, const GameFiles& g);
 
 // The sources in `dir`: the known .txt files and pictures/*; without
 // `records`, planets.txt, players.txt and npcs.txt are left out.

@@ -393,6 +393,19 @@ std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const 
   return written;
 }
 
+std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const GameFiles& g) {
+  std::vector<GameImage> files;
+  for (auto& [name, bytes] : FileImages(g)) {
+    const size_t recordSize = name == "SHIP.DAT"                   ? ShipRecord::kSize
+                              : name == PlanetsName(g.templates)   ? PlanetRecord::kSize
+                              : name == NpcsName(g.templates)      ? NpcRecord::kSize
+                              : name == "TRADER.DAT"               ? PlayerRecord::kSize
+                                                                   : 0;
+    files.push_back({name, std::move(bytes), nullptr, recordSize});
+  }
+  return WriteGameDir(fs, dir, files);
+}
+
 std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs::path& dir, bool templates,
                                     std::vector<std::string>& warnings) {
   const SourceFiles small = LoadSources(src, false);

@@ -118,17 +118,18 @@ TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
   TempGameDir dir;
   const GameFiles g = RandomGame(99);
   const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
-  fs::create_directories(game / "MAIL");
-  for (const auto& [name, bytes] : voskdata::FileImages(g)) {
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    TempGameDir::WriteFile(game / path, bytes);
-  }
   {
+    // The whole game in memory, written and read back.
     testing::FakeMachine m;
     FileState files(m);
+    EXPECT_EQ(voskdata::WriteGameDir(files, game, g).size(), voskdata::FileImages(g).size());
+    for (const auto& [name, bytes] : voskdata::FileImages(g)) {
+      std::string path = name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      EXPECT_EQ(TempGameDir::ReadFile(game / path), bytes) << name;
+    }
     std::vector<std::string> warnings;
-    EXPECT_TRUE(voskdata::ReadGameDir(files, game, g.templates, warnings) == g);  // the whole game in memory
+    EXPECT_TRUE(voskdata::ReadGameDir(files, game, g.templates, warnings) == g);
   }
   const std::string flag = g.templates ? "--templates" : "";
   std::vector<std::string> exportArgs = {"export", game.string(), text.string()};
