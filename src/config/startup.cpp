@@ -1,5 +1,6 @@
 // Start-up, game creation, the game reset and the save on leaving.
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "config/editors.hpp"
@@ -75,14 +76,47 @@ void ConfirmNewGame(App& app) {
   ColorWriteLn(con, "  `9This directory holds none of PLANETS.DAT, PLANETS.ORG, ENEMIES.DAT,");
   ColorWriteLn(con, "  `9ENEMIES.ORG and GAME.DAT: voskset runs in the game's own directory.");
   ColorWriteLn(con, "");
+  if (!app.newGameDir.empty()) {
+    ColorWriteLn(con, "  `9Y copies the starter universe here (PLANETS.ORG, ENEMIES.ORG, SHIP.DAT,");
+    ColorWriteLn(con, "  `9PLGRAPH.DAT) and makes PLANETS.DAT, ENEMIES.DAT and GAME.DAT from it.");
+  } else {
+    ColorWriteLn(con, "  `9No starter universe was found beside voskset (share/vosk/new-game):");
+    ColorWriteLn(con, "  `9Y makes only GAME.DAT and SHIP.DAT; planets and NPCs need their .ORG files.");
+  }
+  ColorWriteLn(con, "");
   CursorNormal(con);
   ColorWrite(con, "  `9Make a new game in this directory? [`!N`9] : `%");
   const uint8_t key = UpCaseKey(ReadWholeKey(con));
   ColorWriteLn(con, key >= ' ' && key < 127 ? std::string(1, static_cast<char>(key)) : "");
-  if (key == 'Y') return;
-  ColorWriteLn(con, "  `9Nothing was written.");
-  throw ProgramStop{0};
+  if (key != 'Y') {
+    ColorWriteLn(con, "  `9Nothing was written.");
+    throw ProgramStop{0};
+  }
+  // A file that is here already (a PLGRAPH.DAT of the sysop's own) is kept.
+  for (const char* name : kNewGameFiles) {
+    const int rc = CopyToNewFile(app.game.files, app.newGameDir + name, app.game.InDir(name));
+    if (rc != kCopied && LookForFile(app.game.files, app.game.InDir(name)) == FilePresence::Absent)
+      ColorWriteLn(con, std::string("  `4The starter universe's ").append(name).append(" could not be copied."));
+  }
 }
+
+}  // namespace
+
+std::string FindNewGameDir(const std::string& programDir) {
+  namespace fs = std::filesystem;
+  for (const char* rel : {"../share/vosk/new-game", "share/vosk/new-game"}) {
+    const fs::path dir = (fs::path(programDir) / rel).lexically_normal();
+    bool all = true;
+    for (const char* name : kNewGameFiles) {
+      std::error_code ec;
+      all = all && fs::is_regular_file(dir / name, ec);
+    }
+    if (all) return (dir / "").string();
+  }
+  return {};
+}
+
+namespace {
 
 // Work files left by a save that was killed (see work_files.hpp), in the
 // directories the program writes whole files to.

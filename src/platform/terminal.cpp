@@ -18,10 +18,11 @@ constexpr unsigned kMaxBellsPerFrame = 8;
 // and so do cyan and brown/yellow.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int FgCode(uint8_t attr) {
+int FgCode(uint8_t attr, bool brightAsBold) {
   int fg = attr & 0x0F;
-  return fg < 8 ? 30 + kAnsiColor[fg] : 90 + kAnsiColor[fg - 8];
+  return fg < 8 || brightAsBold ? 30 + kAnsiColor[fg & 7] : 90 + kAnsiColor[fg - 8];
 }
+bool Bright(uint8_t attr) { return attr & 0x08; }
 int BgCode(uint8_t attr) { return 40 + kAnsiColor[(attr >> 4) & 7]; }
 bool Blink(uint8_t attr) { return attr & 0x80; }
 int Bg(uint8_t attr) { return (attr >> 4) & 7; }
@@ -63,9 +64,16 @@ bool TerminalHasBce(std::string_view term) {
   return false;
 }
 
-std::string SgrSequence(uint8_t attr) {
+TerminalDialect DialectOf(std::string_view term) {
+  if (term == "ansi-bbs") return TerminalDialect::AnsiSys;
+  if (term == "syncterm" || term.rfind("syncterm-", 0) == 0) return TerminalDialect::SyncTerm;
+  return TerminalDialect::Xterm;
+}
+
+std::string SgrSequence(uint8_t attr, bool brightAsBold) {
   std::string s = "\x1b[0;";
-  AppendInt(s, FgCode(attr));
+  if (brightAsBold && Bright(attr)) s += "1;";
+  AppendInt(s, FgCode(attr, brightAsBold));
   s += ';';
   AppendInt(s, BgCode(attr));
   if (Blink(attr)) s += ";5";
@@ -144,7 +152,7 @@ void TerminalRenderer::DrawFrame() {
 }
 
 void TerminalRenderer::FullFrame() {
-  Append("\x1b[?7l");
+  if (!AnsiSys()) Append("\x1b[?7l");
   entered_ = true;
   curX_ = curY_ = -1;  // erasing does not move the cursor, wherever it is
   valid_ = true;
@@ -168,7 +176,7 @@ void TerminalRenderer::FullFrame() {
         attr = c.attr;
         found = 1;
       }
-  Append(SgrSequence(attr));
+  Append(SgrSequence(attr, BrightAsBold()));
   sgr_ = attr;
   Append("\x1b[2J");
   shown_.fill(Cell{' ', attr});
@@ -185,6 +193,12 @@ void TerminalRenderer::DrawRow(int y) {
       continue;
     }
     const Cell& c = want[x - 1];
+    if (AnsiSys() && x == kCols && y == kRows) {
+      // Drawing here would scroll a terminal that wraps at once.
+      shown[x - 1] = c;
+      ++x;
+      continue;
+    }
     if (options_.backColorErase && IsBlank(c.ch)) {
       // A run of blanks of one background: draw it, or erase it (EL when
       // it reaches the end of the row, else ECH), whichever is shorter
@@ -197,6 +211,7 @@ void TerminalRenderer::DrawRow(int y) {
       int next = last + 1;
       while (next <= kCols && !changed(next)) ++next;
       int drawCost = n, eraseCost = end == kCols ? 3 : n == 1 ? 3 : 3 + Digits(n);
+      if (AnsiSys() && end != kCols) eraseCost = kCols * kRows;  // no ECH
       if (next <= kCols) {
         drawCost += MoveCost(last + 1, y, next, y);
         eraseCost += MoveCost(x, y, next, y);
@@ -222,6 +237,9 @@ void TerminalRenderer::DrawRow(int y) {
     // Past the last column the terminal's cursor stays there (autowrap off)
     // or moves on (a wider terminal): either way we no longer know it.
     curX_ = x < kCols ? x + 1 : -1;
+    // ANSI.SYS wraps at once after the last column: the row is not known
+    // either.
+    if (x == kCols && AnsiSys()) curY_ = -1;
     ++x;
   }
 }
@@ -249,7 +267,15 @@ void TerminalRenderer::AppendMove(std::string& s, int fromX, int fromY, int x, i
   auto horizontal = [&](std::string& t, int from) {
     if (from == x) return;
     std::string best;
-    AppendCsi(best, x, 'G');
+    if (AnsiSys()) {
+      best = "\x1b[";  // CUP: ANSI.SYS has no CHA
+      AppendInt(best, y);
+      best += ';';
+      AppendInt(best, x);
+      best += 'H';
+    } else {
+      AppendCsi(best, x, 'G');
+    }
     auto consider = [&](const std::string& c) {
       if (c.size() < best.size()) best = c;
     };
@@ -345,25 +371,29 @@ void TerminalRenderer::SetAttr(int x, int y) {
 }
 
 void TerminalRenderer::SetSgr(uint8_t attr, bool blank) {
-  if (sgr_ < 0) {
-    Append(SgrSequence(attr));
+  const bool bold = BrightAsBold();
+  auto cur = static_cast<uint8_t>(sgr_);
+  // Bold and blink are turned off only by a reset where bright is bold (SGR
+  // 22 and 25 are not everywhere).
+  if (sgr_ < 0 || (bold && !blank && ((Bright(cur) && !Bright(attr)) || (Blink(cur) && !Blink(attr))))) {
+    Append(SgrSequence(attr, bold));
     sgr_ = attr;
     return;
   }
-  auto cur = static_cast<uint8_t>(sgr_);
   if (attr == cur) return;
   size_t start = out_.size();
   auto param = [&](int code) {
     Append(out_.size() == start ? "\x1b[" : ";");
     AppendNumber(code);
   };
-  if (!blank && (attr & 0x0F) != (cur & 0x0F)) param(FgCode(attr));
+  if (!blank && bold && Bright(attr) && !Bright(cur)) param(1);
+  if (!blank && (attr & 0x0F) != (cur & 0x0F)) param(FgCode(attr, bold));
   if (Bg(attr) != Bg(cur)) param(BgCode(attr));
   if (!blank && Blink(attr) != Blink(cur)) param(Blink(attr) ? 5 : 25);
   if (out_.size() != start) Append("m");
-  if (!blank && out_.size() - start > SgrSequence(attr).size()) {
+  if (!blank && out_.size() - start > SgrSequence(attr, bold).size()) {
     out_.resize(start);
-    Append(SgrSequence(attr));
+    Append(SgrSequence(attr, bold));
   }
   // A blank leaves the foreground and blink as they were.
   sgr_ = blank ? (cur & 0x8F) | (attr & 0x70) : attr;
@@ -371,6 +401,12 @@ void TerminalRenderer::SetSgr(uint8_t attr, bool blank) {
 
 void TerminalRenderer::PlaceCursor() {
   CursorShape want = screen_.Shape();
+  if (AnsiSys()) {
+    // No hiding, no shapes: a hidden cursor stays where drawing ended.
+    if (want != CursorShape::Hidden)
+      MoveTo(std::clamp(screen_.CursorX(), 1, kCols), std::clamp(screen_.CursorY(), 1, kRows));
+    return;
+  }
   if (want == CursorShape::Hidden) {
     if (visible_ != 0) Append("\x1b[?25l");
     visible_ = 0;
@@ -378,7 +414,7 @@ void TerminalRenderer::PlaceCursor() {
   }
   MoveTo(std::clamp(screen_.CursorX(), 1, kCols), std::clamp(screen_.CursorY(), 1, kRows));
   int shape = static_cast<int>(want);
-  if (options_.cursorShape && shape_ != shape) {
+  if (ShapesCursor() && shape_ != shape) {
     Append(want == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q");
     shapeSent_ = true;
   }
@@ -389,7 +425,7 @@ void TerminalRenderer::PlaceCursor() {
 
 void TerminalRenderer::DrawTooSmall() {
   // Plain text with wrapping on, so that it reads in any size.
-  Append("\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?25h");
+  Append(AnsiSys() ? "\x1b[0m\x1b[2J\x1b[H" : "\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?25h");
   Append("This screen needs a terminal of at least ");
   AppendNumber(kCols);
   Append(" x ");
@@ -407,10 +443,12 @@ void TerminalRenderer::DrawTooSmall() {
 }
 
 std::string TerminalRenderer::LeaveSequence() const {
-  std::string s = "\x1b[m";
-  if (options_.cursorShape && shapeSent_) s += "\x1b[0 q";
-  if (visible_ != 1) s += "\x1b[?25h";
-  s += "\x1b[?7h";
+  std::string s = AnsiSys() ? "\x1b[0m" : "\x1b[m";
+  if (ShapesCursor() && shapeSent_) s += "\x1b[0 q";
+  if (!AnsiSys()) {
+    if (visible_ != 1) s += "\x1b[?25h";
+    s += "\x1b[?7h";
+  }
   if (tooSmallShown_) {
     // The screen was never shown: print its text.
     s += "\x1b[H\x1b[2J";
@@ -434,7 +472,19 @@ std::string TerminalRenderer::LeaveSequence() const {
     if (fromX != 1 || fromY != row) AppendMove(s, fromX, fromY, 1, row, false);
     s += "\r\n";  // scrolls the terminal up a line
   }
-  s += "\x1b[J";
+  if (!AnsiSys()) {
+    s += "\x1b[J";
+    return s;
+  }
+  // ANSI.SYS erases below only row by row, and then comes back up.
+  const int here = std::min(target, rows_);
+  s += "\x1b[K";
+  for (int y = here + 1; y <= std::min(rows_, kRows); ++y) s += "\n\x1b[K";
+  if (std::min(rows_, kRows) > here) {
+    s += "\x1b[";
+    AppendInt(s, here);
+    s += "H";
+  }
   return s;
 }
 

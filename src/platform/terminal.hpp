@@ -24,6 +24,10 @@
 // blink SGR 5.  The cursor shape goes through DECSCUSR (steady underline 4,
 // steady block 2), its visibility through ?25.
 //
+// BBS terminals speak less (TerminalDialect): there a bright foreground is
+// bold with its colour 30-37, and an ANSI.SYS-level terminal gets only the
+// sequences ANSI.SYS knows.
+//
 // A terminal smaller than 80 x 25 gets a plain message giving the size needed
 // and the size seen instead of the screen, until it is resized; it also says
 // that keys typed meanwhile are ignored (the terminal machine drops them)
@@ -48,9 +52,25 @@ using ByteSink = std::function<void(std::string_view)>;
 // PuTTY, VTE, Konsole.  screen (and tmux) erase in the default colours.
 bool TerminalHasBce(std::string_view term);
 
+// What a terminal understands beyond text.
+// - Xterm: ECMA-48 as xterm speaks it (the rest of this file).
+// - SyncTerm (TERM syncterm, syncterm-...): as xterm, but a bright foreground
+//   is bold with its colour 30-37 (what CP437 BBS terminals show as bright)
+//   and the cursor's shape is left alone.  Cursor visibility (?25), autowrap
+//   (?7), CHA and ECH stay, as SyncTERM's own list of sequences has them.
+// - AnsiSys (TERM ansi-bbs): only what ANSI.SYS knows.  CUP, CUU, CUD, CUF,
+//   CUB, ED 2, EL, SGR 0, 1, 5, 7, 30-37 and 40-47; bright foregrounds as
+//   bold, blink (the PC's bright-background bit) as SGR 5.  No cursor hiding
+//   or shaping (the cursor is left where the screen has it, or where drawing
+//   ended when the screen hides it), no autowrap switch: the bottom-right
+//   cell is never drawn, since a terminal that wraps there would scroll.
+enum class TerminalDialect : uint8_t { Xterm, SyncTerm, AnsiSys };
+TerminalDialect DialectOf(std::string_view term);
+
 // The full SGR sequence for a PC attribute, as sent after a reset:
-// "\x1b[0;<fg>;<bg>m", with ";5" before the m for blink.
-std::string SgrSequence(uint8_t attr);
+// "\x1b[0;<fg>;<bg>m", with ";5" before the m for blink; with `brightAsBold`
+// a foreground 8-15 is "1;<30-37>" instead of 90-97.
+std::string SgrSequence(uint8_t attr, bool brightAsBold = false);
 
 class TerminalRenderer {
  public:
@@ -61,6 +81,7 @@ class TerminalRenderer {
     Charset charset = Charset::Utf8;
     // The terminal erases in the current background colour.
     bool backColorErase = false;
+    TerminalDialect dialect = TerminalDialect::Xterm;
   };
 
   TerminalRenderer(const TextScreen& screen, ByteSink sink);
@@ -126,6 +147,9 @@ class TerminalRenderer {
   void AppendNumber(int n);
   void AppendBells();
   void Forget();
+  bool BrightAsBold() const { return options_.dialect != TerminalDialect::Xterm; }
+  bool AnsiSys() const { return options_.dialect == TerminalDialect::AnsiSys; }
+  bool ShapesCursor() const { return options_.cursorShape && !AnsiSys(); }
 
   const TextScreen& screen_;
   ByteSink sink_;

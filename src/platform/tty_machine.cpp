@@ -150,7 +150,8 @@ std::unique_ptr<TtyMachine> TtyMachine::Open(TextScreen& screen) {
   Options options;
   options.escDelayMs = EscDelayFromEnv();
   const char* term = std::getenv("TERM");
-  options.cursorShape = !(term && std::strncmp(term, "linux", 5) == 0);
+  options.dialect = term ? DialectOf(term) : TerminalDialect::Xterm;
+  options.cursorShape = !(term && std::strncmp(term, "linux", 5) == 0) && options.dialect == TerminalDialect::Xterm;
   options.charset = CharsetFromEnvironment();
   options.backColorErase = term && TerminalHasBce(term);
 
@@ -191,7 +192,8 @@ TtyMachine::TtyMachine(TextScreen& screen, int inFd, int outFd, bool ownFd, Opti
       renderer_(screen, [this](std::string_view b) { WriteAll(b); },
                 TerminalRenderer::Options{.cursorShape = options.cursorShape,
                                           .charset = options.charset,
-                                          .backColorErase = options.backColorErase}),
+                                          .backColorErase = options.backColorErase,
+                                          .dialect = options.dialect}),
       decoder_(options.escDelayMs) {}
 
 void TtyMachine::Setup() {
@@ -220,7 +222,8 @@ void TtyMachine::Setup() {
     g_saved = saved_;
     std::string restore = "\x1b[0m";
     if (options_.cursorShape) restore += "\x1b[0 q";
-    restore += "\x1b[?25h\x1b[?7h\x1b[25;1H\r\n";
+    if (options_.dialect != TerminalDialect::AnsiSys) restore += "\x1b[?25h\x1b[?7h";
+    restore += "\x1b[25;1H\r\n";
     std::memcpy(g_restore, restore.data(), restore.size());
     g_restoreLen = restore.size();
     g_drawn = false;

@@ -86,11 +86,13 @@ class TtyMachine : public Machine {
     bool cursorShape = true;  // DECSCUSR; off for the Linux console
     Charset charset = Charset::Utf8;  // output glyphs; CP437 also reads input as CP437
     bool backColorErase = false;  // erases in the current colours (see TerminalHasBce)
+    TerminalDialect dialect = TerminalDialect::Xterm;  // what it understands (DialectOf)
   };
 
   // The controlling terminal: stdin and stdout when both are terminals,
   // /dev/tty otherwise.  ESCDELAY (milliseconds) sets the Escape delay; TERM
-  // "linux..." turns DECSCUSR off; TerminalHasBce(TERM) says whether erasing
+  // "linux..." turns DECSCUSR off, and so do the BBS terminals of
+  // DialectOf(TERM); TerminalHasBce(TERM) says whether erasing
   // may stand in for drawing blanks; the character set is chosen from the
   // environment (CharsetFromEnvironment).  Throws NoTerminal when there is
   // none.

@@ -80,7 +80,8 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
   const size_t wanted = command == "check" || command == "report" ? 1 : 2;
   if (command != "export" && command != "import" && command != "check" && command != "report")
     return Usage(err, "unknown command " + command);
-  if (operands.size() != wanted) return Usage(err, command + " takes " + std::to_string(wanted) + " directories");
+  if (operands.size() != wanted)
+    return Usage(err, command + (wanted == 1 ? " takes one directory" : " takes two directories"));
 
   FileState files(machine);
   std::vector<std::string> warnings;

@@ -104,6 +104,55 @@ TEST_F(StartUpTest, ADirectoryWithoutAGameIsAskedAboutFirst) {
   }
 }
 
+// Y in an empty directory copies the starter universe (made in the build
+// tree as the package installs it), and the usual first run makes the
+// working files from its templates: the planet editor opens on planet 1.
+TEST_F(StartUpTest, ANewGameStartsFromTheStarterUniverse) {
+  const std::string starter = FindNewGameDir(VOSK_BINARY_DIR);
+  ASSERT_EQ(starter, std::string(VOSK_BINARY_DIR) + "/share/vosk/new-game/");
+  Put("PLGRAPH.DAT", "@#P1\r\nthe sysop's own pictures\r\n@#\r\n");
+  ConsoleWorld w;
+  App app(w.con, dir.Dir());
+  app.newGameDir = starter;
+  w.machine.Type("Y P");  // a new game, the MORE pause after GAME.DAT is made, the planet editor
+  EXPECT_THROW(RunVoskset(app), KeysRanDry);
+  EXPECT_TRUE(Wrote(w, "  Y copies the starter universe here (PLANETS.ORG, ENEMIES.ORG, SHIP.DAT,\n"));
+  EXPECT_TRUE(Wrote(w, "[Creating new PLANETS.DAT file from PLANETS.ORG]"));
+  EXPECT_FALSE(Wrote(w, "ship dat does not exist!"));
+  EXPECT_EQ(w.Row(1), std::string(27, ' ') + "EDITTING PLANET 1 OF 11");
+  EXPECT_EQ(w.Row(3), "\xFB (A) Planet Name          : Haven's Rest");
+
+  for (const char* name : {"PLANETS.ORG", "ENEMIES.ORG", "SHIP.DAT"})
+    EXPECT_EQ(File(name), TempGameDir::ReadFile(starter + name)) << name;
+  EXPECT_EQ(File("PLANETS.DAT"), File("PLANETS.ORG"));
+  EXPECT_EQ(File("ENEMIES.DAT"), File("ENEMIES.ORG"));
+  EXPECT_EQ(File("PLGRAPH.DAT"), "@#P1\r\nthe sysop's own pictures\r\n@#\r\n");  // never replaced
+  EXPECT_FALSE(Has("TRADER.DAT"));  // a new game has no players
+
+  // Without a starter universe the question says what Y still makes.
+  TempGameDir bare;
+  ConsoleWorld w2;
+  App app2(w2.con, bare.Dir());
+  w2.machine.Type("N");
+  ASSERT_EQ(RunVoskset(app2), 0);
+  EXPECT_TRUE(Wrote(w2, "  Y makes only GAME.DAT and SHIP.DAT; planets and NPCs need their .ORG files.\n"));
+}
+
+// Installed, the starter universe lies in <prefix>/share/vosk/new-game beside
+// <prefix>/bin; a directory that lacks one of its files does not count.
+TEST_F(StartUpTest, TheInstalledStarterUniverseIsFoundBesideTheProgram) {
+  const std::filesystem::path prefix = dir.Path() / "usr";
+  const std::filesystem::path data = prefix / "share/vosk/new-game";
+  std::filesystem::create_directories(prefix / "bin");
+  std::filesystem::create_directories(data);
+  for (const char* name : kNewGameFiles) {
+    EXPECT_EQ(FindNewGameDir((prefix / "bin").string()), "") << "before " << name;
+    TempGameDir::WriteFile(data / name, "x");
+  }
+  EXPECT_EQ(FindNewGameDir((prefix / "bin").string()), data.string() + "/");
+  EXPECT_EQ(FindNewGameDir((prefix / "bin/").string()), data.string() + "/");
+}
+
 TEST_F(StartUpTest, OnlyTheMissingTemplateCopyIsAnnounced) {
   Put("ENEMIES.DAT", "x");
   Put("PLANETS.ORG", kPlanetsOrg);

@@ -23,7 +23,7 @@ TEST(ProgramOptions, HelpAndVersionTouchNothing) {
     const char* option;
     const char* starts;
   } cases[] = {
-      {"voskset", "--help", "Usage: voskset [--help | --version]\n"},
+      {"voskset", "--help", "Usage: voskset [GAMEDIR]\n       voskset --help | --version\n"},
       {"voskset", "--version", "voskset 1."},
       {"scrnpack", "--version", "scrnpack 1."},
       {"scrnpack", "--help", "\n  Scrnpack - A util"},

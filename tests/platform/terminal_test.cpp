@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -467,6 +469,118 @@ TEST(TerminalRenderer, LeavingATooSmallTerminalPrintsTheScreenText) {
   EXPECT_EQ(vt.RowText(2), "  Error 2\u221A");
   EXPECT_EQ(vt.y, 3);
 }
+
+}  // namespace
+}  // namespace vosk
+
+namespace vosk {
+namespace {
+
+// Every escape sequence in `bytes` that ANSI.SYS does not know: it knows CUP,
+// CUU, CUD, CUF, CUB, ED 2, EL and SGR 0, 1, 5, 7, 30-37, 40-47.  Written
+// apart from the model terminal, as a second reading of the same rule.
+std::vector<std::string> OutsideAnsiSys(std::string_view bytes) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') continue;
+    size_t j = i + 1;
+    std::string params;
+    if (j < bytes.size() && bytes[j] == '[')
+      for (++j; j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'); ++j)
+        params += bytes[j];
+    else
+      params = "(no [)";
+    const char final = j < bytes.size() ? bytes[j] : '?';
+    bool known = std::string_view("HABCD").find(final) != std::string_view::npos ||
+                 (final == 'J' && params == "2") || (final == 'K' && (params.empty() || params == "0"));
+    if (final == 'm') {
+      known = true;
+      std::stringstream codes(params);
+      for (std::string code; std::getline(codes, code, ';');) {
+        const int n = code.empty() ? 0 : std::stoi(code);
+        known = known && (n == 0 || n == 1 || n == 5 || n == 7 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47));
+      }
+    }
+    if (!known) found.push_back("ESC [" + params + final);
+    i = j;
+  }
+  return found;
+}
+
+TEST(BbsTerminals, TermNamesTheDialect) {
+  EXPECT_EQ(DialectOf("ansi-bbs"), TerminalDialect::AnsiSys);
+  EXPECT_EQ(DialectOf("syncterm"), TerminalDialect::SyncTerm);
+  EXPECT_EQ(DialectOf("syncterm-256color"), TerminalDialect::SyncTerm);
+  EXPECT_EQ(DialectOf("xterm-256color"), TerminalDialect::Xterm);
+  EXPECT_EQ(DialectOf("ansi"), TerminalDialect::Xterm);
+  // Bright foregrounds as bold, blink as 5.
+  EXPECT_EQ(SgrSequence(0x0E, true), "\x1b[0;1;33;40m");
+  EXPECT_EQ(SgrSequence(0x9C, true), "\x1b[0;1;31;44;5m");
+  EXPECT_EQ(SgrSequence(0x17, true), "\x1b[0;37;44m");
+}
+
+// Random screens and edits, cursor shapes and moves, a terminal made too
+// small and large again, a stop and a continue on a scrambled terminal, and
+// the leaving: an ansi-bbs stream holds nothing outside ANSI.SYS, a syncterm
+// stream no bright colour codes or cursor shapes, and the model terminal of
+// each kind shows the screen after every frame.
+class BbsFrames : public ::testing::TestWithParam<TerminalDialect> {};
+
+TEST_P(BbsFrames, StreamKeepsToTheTerminalsSequencesAndShowsTheScreen) {
+  const TerminalDialect dialect = GetParam();
+  const bool ansiSys = dialect == TerminalDialect::AnsiSys;
+  std::mt19937 rng(ansiSys ? 1981 : 1992);
+  TextScreen screen;
+  std::string all;
+  VtModel vt;
+  auto fresh = [&](int cols, int rows) {
+    vt = VtModel(cols, rows, false);
+    vt.boldIsBright = true;
+    vt.ansiSysOnly = ansiSys;
+  };
+  fresh(80, 25);
+  TerminalRenderer renderer(screen,
+                            [&](std::string_view b) {
+                              all.append(b);
+                              vt.Feed(b);
+                            },
+                            {.cursorShape = !ansiSys, .dialect = dialect});
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame % 10 == 0)
+      RandomScreen(screen, rng);
+    else
+      RandomEdits(screen, rng, int(rng() % 30));
+    if (rng() % 4 == 0) screen.SetShape(static_cast<CursorShape>(rng() % 3));
+    if (rng() % 2 == 0) screen.GotoXY(1 + int(rng() % 80), 1 + int(rng() % 25));
+    if (frame % 37 == 5) {
+      const bool small = frame % 2 == 1;
+      fresh(small ? 60 : 80, small ? 20 : 25);
+      vt.Scramble(rng);
+      renderer.SetSize(small ? 60 : 80, small ? 20 : 25);
+    } else if (frame % 29 == 11) {
+      vt.Scramble(rng);
+      renderer.Invalidate();
+    }
+    renderer.Render();
+    if (renderer.TooSmall()) continue;
+    for (const std::string& d : ScreenDifferences(vt, screen, false)) ADD_FAILURE() << "frame " << frame << ": " << d;
+    if (::testing::Test::HasFailure()) return;
+  }
+  renderer.Finish();
+  EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+  const std::vector<std::string> outside = OutsideAnsiSys(all);
+  if (ansiSys) {
+    EXPECT_TRUE(outside.empty()) << outside.size() << " sequences, the first " << outside.front();
+  } else {
+    for (const std::string& seq : outside) {
+      EXPECT_EQ(seq.find(" q"), std::string::npos) << seq;
+      EXPECT_FALSE(seq.back() == 'm') << seq;  // bright colours as bold, not 90-97
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, BbsFrames, ::testing::Values(TerminalDialect::AnsiSys, TerminalDialect::SyncTerm),
+                         [](const auto& info) { return info.param == TerminalDialect::AnsiSys ? "AnsiBbs" : "SyncTerm"; });
 
 }  // namespace
 }  // namespace vosk

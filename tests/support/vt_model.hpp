@@ -4,6 +4,13 @@
 // back-colour-erase, erased cells take the current background; without it
 // they take the default colours (39/49), which no screen cell ever has.
 //
+// A BBS terminal (`boldIsBright`) shows bold (SGR 1) with colours 30-37 as
+// the bright colours 90-97.  An ANSI.SYS-level terminal (`ansiSysOnly`, which
+// implies bold-is-bright) records an error for every sequence ANSI.SYS does
+// not know and wraps as soon as the last column is written; ScreenDifferences then leaves out the bottom-right cell, which
+// such a terminal cannot be drawn in without scrolling, and the cursor's
+// visibility, which it cannot change.
+//
 // Shared by the renderer's tests and the fuzz targets, so it uses no test
 // framework: ScreenDifferences() lists what the terminal shows wrongly.
 #pragma once
@@ -70,6 +77,7 @@ class VtModel {
     for (VCell& c : cells_)
       c = VCell{char32_t('!' + rng() % 90), int(30 + rng() % 8), int(40 + rng() % 8), rng() % 9 == 0};
     sgr_ = VCell{' ', int(30 + rng() % 8), int(40 + rng() % 8), rng() % 2 == 0};
+    if (boldIsBright || ansiSysOnly) bold_ = rng() % 2 == 0;
     x = 1 + int(rng() % cols_);
     y = 1 + int(rng() % rows_);
     autowrap = true;
@@ -87,6 +95,7 @@ class VtModel {
   }
 
   int x = 1, y = 1;
+  bool boldIsBright = false, ansiSysOnly = false;
   bool autowrap = true, cursorVisible = true;
   int cursorStyle = 0, bells = 0, scrolls = 0;
   std::vector<std::string> errors;
@@ -115,11 +124,16 @@ class VtModel {
     pendingWrap_ = false;
     VCell c = sgr_;
     c.cp = cp;
+    if (bold_ && c.fg >= 30 && c.fg <= 37) c.fg += 60;
     Cell(x, y) = c;
-    if (x < cols_)
+    if (x < cols_) {
       ++x;
-    else
+    } else if (ansiSysOnly && autowrap) {
+      x = 1;  // ANSI.SYS wraps at once
+      LineFeed();
+    } else {
       pendingWrap_ = autowrap;
+    }
   }
 
   size_t Escape(std::string_view s, size_t i) {
@@ -157,10 +171,31 @@ class VtModel {
     for (int k = from; k < to; ++k) cells_[k] = Blank();
   }
 
+  // ANSI.SYS knows CUP (and HVP), CUU, CUD, CUF, CUB, ED 2, EL and SGR
+  // 0, 1, 4, 5, 7, 8, 30-37 and 40-47; of its modes only its own "=" ones.
+  static bool AnsiSysKnows(bool priv, const std::string& inter, char final, const std::vector<int>& n) {
+    if (priv || !inter.empty()) return false;
+    switch (final) {
+      case 'H': case 'f': case 'A': case 'B': case 'C': case 'D': case 'K':
+        return true;
+      case 'J':
+        return n.size() == 1 && n[0] == 2;
+      case 'm':
+        for (int code : n)
+          if (!(code == 0 || code == 1 || code == 4 || code == 5 || code == 7 || code == 8 ||
+                (code >= 30 && code <= 37) || (code >= 40 && code <= 47)))
+            return false;
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void Csi(const std::string& params, const std::string& inter, char final) {
     pendingWrap_ = false;
     bool priv = !params.empty() && params[0] == '?';
     std::vector<int> n = Numbers(priv ? params.substr(1) : params);
+    if (ansiSysOnly && !AnsiSysKnows(priv, inter, final, n)) errors.push_back("not ANSI.SYS: CSI " + params + inter + final);
     auto arg = [&](size_t k, int def) { return k < n.size() && n[k] != 0 ? n[k] : def; };
     const int here = (y - 1) * cols_ + (x - 1);
     const bool plain = !priv && inter.empty();
@@ -190,8 +225,11 @@ class VtModel {
     } else if (plain && final == 'm') {
       if (n.empty()) n.push_back(0);
       for (int code : n) {
-        if (code == 0)
+        if (code == 0) {
           sgr_ = VCell{};
+          bold_ = false;
+        } else if (code == 1 && (boldIsBright || ansiSysOnly))
+          bold_ = true;
         else if (code == 5)
           sgr_.blink = true;
         else if (code == 25)
@@ -212,6 +250,7 @@ class VtModel {
   bool bce_;
   std::vector<VCell> cells_;
   VCell sgr_;
+  bool bold_ = false;
   bool pendingWrap_ = false;
 };
 
@@ -240,6 +279,7 @@ inline std::vector<std::string> ScreenDifferences(const VtModel& vt, const TextS
   if (vt.scrolls != 0) add("the terminal scrolled " + std::to_string(vt.scrolls) + " times");
   for (int y = 1; y <= TextScreen::kRows; ++y) {
     for (int x = 1; x <= TextScreen::kCols; ++x) {
+      if (vt.ansiSysOnly && x == TextScreen::kCols && y == TextScreen::kRows) continue;
       const Cell& c = s.At(x, y);
       const VtModel::VCell& v = vt.At(x, y);
       bool blank = c.ch == ' ' || c.ch == 0;
@@ -251,12 +291,12 @@ inline std::vector<std::string> ScreenDifferences(const VtModel& vt, const TextS
             " bg " + std::to_string(v.bg) + " blink " + std::to_string(v.blink));
     }
   }
-  if (vt.cursorVisible != (s.Shape() != CursorShape::Hidden)) add("cursor visibility");
+  if (!vt.ansiSysOnly && vt.cursorVisible != (s.Shape() != CursorShape::Hidden)) add("cursor visibility");
   if (s.Shape() != CursorShape::Hidden) {
     if (vt.x != s.CursorX() || vt.y != s.CursorY())
       add("cursor at " + std::to_string(vt.x) + "," + std::to_string(vt.y) + " instead of " +
           std::to_string(s.CursorX()) + "," + std::to_string(s.CursorY()));
-    if (shapes && vt.cursorStyle != (s.Shape() == CursorShape::Block ? 2 : 4)) add("cursor shape");
+    if (shapes && !vt.ansiSysOnly && vt.cursorStyle != (s.Shape() == CursorShape::Block ? 2 : 4)) add("cursor shape");
   }
   return d;
 }

@@ -239,6 +239,8 @@ TEST(Usage, HelpVersionAndMistakes) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("usage: voskdata"), std::string::npos);
   }
+  EXPECT_NE(RunTool({"check", "a", "b"}).err.find("voskdata: check takes one directory\n"), std::string::npos);
+  EXPECT_NE(RunTool({"export", "a"}).err.find("voskdata: export takes two directories\n"), std::string::npos);
   TempGameDir dir;
   const auto none = RunTool({"import", dir.Path().string(), (dir.Path() / "g").string()});
   EXPECT_EQ(none.code, 2);
