@@ -118,7 +118,7 @@ void CheckNode(Checker& c, const std::string& file, int32_t node, const std::str
 }  // namespace
 
 std::vector<std::string> CheckGameDir(FileState& fs, const fs::path& dir) {
-  if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
+  RequireGameFiles(dir, CheckedFileNames());
   Checker c{fs, dir.string(), {}};
 
   std::optional<GameSettings> settings;

@@ -10,7 +10,8 @@
 
 namespace vosk::voskdata {
 
-// Reads every file under ReadDenyWrite (waiting for a held one) and never
+// A directory holding none of the game's files is a DataError.  Reads every
+// file under ReadDenyWrite (waiting for a held one) and never
 // writes.  A file that cannot be read at all is a DataError.
 std::vector<std::string> CheckGameDir(FileState& fs, const std::filesystem::path& dir);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,41 @@ std::vector<std::pair<std::string, std::string>> FileImages(const GameFiles& g);
 
 const char* PlanetsName(bool templates);
 const char* NpcsName(bool templates);
+
+// Reads the sources record by record, so that a big game is never held
+// whole.  The small sources (game.txt, settings.txt, ships.txt, pictures/)
+// come first, then the names of the planets and players (NamesIn), then the
+// records of planets.txt, players.txt and npcs.txt one at a time, then
+// igms.txt.  A fault is a SourceError naming its file and line; warnings are
+// added as "file:line: what".
+class SourceParser {
+ public:
+  SourceParser(bool templates, std::vector<std::string>& warnings);
+  ~SourceParser();
+  SourceParser(const SourceParser&) = delete;
+  SourceParser& operator=(const SourceParser&) = delete;
+
+  // game.txt, settings.txt, ships.txt and the pictures of `s` into `g`.
+  void ReadWhole(const SourceFiles& s, GameFiles& g);
+  // The names the records are found by, lower case, in record order.
+  void SetNames(const std::vector<std::string>& planets, const std::vector<std::string>& players);
+  // One record.  `start`, where given, stands for what the record's
+  // reserved lines give: the record is read over it instead of over zeros.
+  PlanetRecord Planet(Record& r, const PlanetRecord* start = nullptr) const;
+  PlayerRecord Player(Record& r, const PlayerRecord* start = nullptr) const;
+  NpcRecord Npc(Record& r, const NpcRecord* start = nullptr) const;
+  // igms.txt (null: none) into g.igms.
+  void ReadIgms(const std::string* text, GameFiles& g) const;
+
+  struct Context;
+
+ private:
+  std::unique_ptr<Context> c_;
+};
+
+// The value of every `opener` line of a source, lower case: the names of
+// its records, in order.
+std::vector<std::string> NamesIn(const std::string& file, LineReader& lines, std::string_view opener);
 
 // Reads the sources into the files they make.  A fault of the sources is a
 // SourceError naming its file and line; what the game can hold but a screen

@@ -1,9 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
 
 #include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/dos_path.hpp"
 #include "voskdata/export.hpp"
@@ -15,30 +19,87 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint8_t kReadDenyWrite = dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite);
-constexpr uint8_t kWriterOpen = dos::ModeByte(dos::Access::ReadWrite, dos::Sharing::Compat);
 
 std::string Held(const std::string& name) {
   return name + " is held by a running game (still after " + std::to_string(kRetryWindowSeconds) +
          " seconds of waiting)";
 }
 
+// A record file read a few hundred records at a time.
 template <class R>
-std::optional<std::vector<R>> ReadRecordsOf(FileState& fs, const fs::path& dir, const std::string& name,
-                                            std::vector<std::string>& warnings) {
-  std::string bytes;
-  if (!ReadWholeFile(fs, ResolveDosPath(name, dir.string()), bytes)) return std::nullopt;
-  std::vector<R> out;
-  size_t at = 0;
-  for (; at + R::kSize <= bytes.size(); at += R::kSize) {
-    typename R::Image image;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), R::kSize, image.begin());
-    out.emplace_back(image);
+class RecordStream {
+ public:
+  RecordStream(dos::File& f, std::string path) : f_(f), path_(std::move(path)) {}
+
+  // The next whole record; false at the end.  Bytes after the last whole
+  // record are counted in Tail().
+  bool Next(R& rec) {
+    if (at_ + R::kSize > buffer_.size() && !Fill()) return false;
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), R::kSize, rec.Bytes().begin());
+    at_ += R::kSize;
+    ++count_;
+    return true;
   }
-  if (at != bytes.size())
-    warnings.push_back(name + ": the " + std::to_string(bytes.size() - at) + " bytes after record " +
-                       std::to_string(out.size()) + " are not a whole record (" + std::to_string(R::kSize) +
-                       " bytes) and are not exported");
-  return out;
+  size_t Tail() const { return buffer_.size() - at_; }
+  size_t Count() const { return count_; }
+
+ private:
+  bool Fill() {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    while (buffer_.size() < R::kSize * 256) {
+      const size_t had = buffer_.size();
+      buffer_.resize(R::kSize * 256);
+      size_t n = 0;
+      const int rc = dos::Read(f_, buffer_.data() + had, buffer_.size() - had, n);
+      buffer_.resize(had + n);
+      if (rc != dos::kOk) throw DataError("cannot read " + path_ + " (DOS error " + std::to_string(rc) + ")");
+      if (n == 0) break;
+    }
+    return buffer_.size() >= R::kSize;
+  }
+
+  dos::File& f_;
+  std::string path_;
+  std::string buffer_;
+  size_t at_ = 0;
+  size_t count_ = 0;
+};
+
+// A record file of the game held open under ReadDenyWrite for the whole
+// export, so no game writes it between the passes over it.
+struct HeldRecords {
+  std::string name, path;
+  dos::File file;
+};
+
+std::optional<HeldRecords> OpenRecords(FileState& fs, const fs::path& dir, const std::string& name) {
+  HeldRecords h{name, ResolveDosPath(name, dir.string()), {}};
+  const int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(h.path, kReadDenyWrite, h.file); });
+  if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) return std::nullopt;
+  if (rc == dos::kAccessDenied) throw DataError(Held(name) + "; nothing was read");
+  if (rc != dos::kOk) throw DataError("cannot open " + h.path + " (DOS error " + std::to_string(rc) + ")");
+  return h;
+}
+
+template <class R, class F>
+void EachRecord(HeldRecords& h, F each, std::vector<std::string>* warnings = nullptr) {
+  const int rc = dos::Seek(h.file, 0);
+  if (rc != dos::kOk) throw DataError("cannot read " + h.path + " (DOS error " + std::to_string(rc) + ")");
+  RecordStream<R> stream(h.file, h.path);
+  R rec;
+  while (stream.Next(rec)) each(rec);
+  if (warnings && stream.Tail())
+    warnings->push_back(h.name + ": the " + std::to_string(stream.Tail()) + " bytes after record " +
+                        std::to_string(stream.Count()) + " are not a whole record (" + std::to_string(R::kSize) +
+                        " bytes) and are not exported");
+}
+
+template <class R>
+std::vector<std::string> NamesOf(std::optional<HeldRecords>& h, StringField<R> field) {
+  std::vector<std::string> names;
+  if (h) EachRecord<R>(*h, [&](const R& r) { names.push_back(r.Get(field)); });
+  return names;
 }
 
 // "IGM12.DAT" -> 12; the game names a planet's file without leading zeros.
@@ -54,6 +115,18 @@ std::optional<int32_t> IgmPlanet(const std::string& file) {
 }
 
 const char* const kSourceNames[] = {kGameTxt, kSettingsTxt, kShipsTxt, kPlanetsTxt, kPlayersTxt, kNpcsTxt, kIgmsTxt};
+// The sources read a record at a time.
+const char* const kRecordSources[] = {kPlanetsTxt, kPlayersTxt, kNpcsTxt};
+
+// Copies a staged file into `to` from its start.
+int CopyStaged(std::FILE* from, dos::File& to) {
+  std::rewind(from);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    if (const int rc = dos::Write(to, buf, n); rc != dos::kOk) return rc;
+  return std::ferror(from) ? dos::kReadFault : dos::kOk;
+}
 
 std::string ReadPlain(const fs::path& p) {
   std::string bytes;
@@ -67,6 +140,28 @@ std::string ReadPlain(const fs::path& p) {
 }
 
 }  // namespace
+
+void RequireGameFiles(const fs::path& dir, const std::vector<std::string>& names) {
+  if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
+  for (const std::string& name : names) {
+    const size_t slash = name.rfind('\\');
+    const std::string folder = slash == std::string::npos ? dir.string() : ResolveDosPath(name.substr(0, slash), dir.string());
+    if (!ListDosFiles(folder, slash == std::string::npos ? name : name.substr(slash + 1)).empty()) return;
+  }
+  std::string listed;
+  for (const std::string& name : names) listed.append(listed.empty() ? "" : ", ").append(name);
+  throw DataError("no game files were found in " + dir.string() + " (looked for " + listed + ")");
+}
+
+std::vector<std::string> ExportedFileNames(bool templates) {
+  return {"GAME.DAT", "TIME.DAT",   "SHIP.DAT", PlanetsName(templates), NpcsName(templates),
+          "TRADER.DAT", "PLGRAPH.DAT", "MAIL\\IGM*.DAT"};
+}
+
+std::vector<std::string> CheckedFileNames() {
+  return {"GAME.DAT",    "TIME.DAT",    "SHIP.DAT",   "PLANETS.DAT", "PLANETS.ORG",    "ENEMIES.DAT",
+          "ENEMIES.ORG", "TRADER.DAT", "PLGRAPH.DAT", "NODE*.DAT",   "MAIL\\IGM*.DAT"};
+}
 
 bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
   dos::File f;
@@ -83,10 +178,38 @@ bool ReadWholeFile(FileState& fs, const std::string& path, std::string& bytes) {
   return true;
 }
 
-GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
-  if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
+CFile NewStagedFile(const fs::path& near) {
+  int fd = -1;
+  std::error_code ec;
+  if (fs::is_directory(near, ec)) fd = open(near.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  std::FILE* f = fd >= 0 ? fdopen(fd, "w+b") : std::tmpfile();
+  if (!f) {
+    if (fd >= 0) close(fd);
+    throw DataError("cannot make a work file for " + near.string());
+  }
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);  // a record's text is a few kilobytes: write them in bulk
+  return CFile(f, &std::fclose);
+}
+
+void Put(std::FILE* f, std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    throw DataError("cannot write a work file (the disk is full?); nothing was written");
+}
+
+namespace {
+
+// A game directory open for reading: its small files read whole, its record
+// files held open to be read a record at a time.
+struct OpenGame {
+  GameFiles small;  // no planets, NPCs or players
+  std::optional<HeldRecords> planets, npcs, players;
+};
+
+OpenGame OpenGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
+  RequireGameFiles(dir, ExportedFileNames(templates));
   const std::string base = dir.string();
-  GameFiles g;
+  OpenGame open;
+  GameFiles& g = open.small;
   g.templates = templates;
   std::string bytes;
   if (ReadWholeFile(fs, ResolveDosPath("GAME.DAT", base), bytes)) {
@@ -103,10 +226,13 @@ GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::v
     }
   }
   if (ReadWholeFile(fs, ResolveDosPath("TIME.DAT", base), bytes)) g.time = bytes;
-  g.ships = ReadRecordsOf<ShipRecord>(fs, dir, "SHIP.DAT", warnings);
-  g.planets = ReadRecordsOf<PlanetRecord>(fs, dir, PlanetsName(templates), warnings);
-  g.npcs = ReadRecordsOf<NpcRecord>(fs, dir, NpcsName(templates), warnings);
-  g.players = ReadRecordsOf<PlayerRecord>(fs, dir, "TRADER.DAT", warnings);
+  if (std::optional<HeldRecords> ships = OpenRecords(fs, dir, "SHIP.DAT")) {
+    g.ships.emplace();
+    EachRecord<ShipRecord>(*ships, [&](const ShipRecord& s) { g.ships->push_back(s); }, &warnings);
+  }
+  open.planets = OpenRecords(fs, dir, PlanetsName(templates));
+  open.npcs = OpenRecords(fs, dir, NpcsName(templates));
+  open.players = OpenRecords(fs, dir, "TRADER.DAT");
   if (ReadWholeFile(fs, ResolveDosPath("PLGRAPH.DAT", base), bytes)) g.library = bytes;
   const std::string mail = ResolveDosPath("MAIL", base);
   for (const std::string& file : ListDosFiles(mail, "IGM*.DAT")) {
@@ -121,55 +247,237 @@ GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::v
     }
     if (ReadWholeFile(fs, mail + "/" + file, bytes)) g.igms[*n] = bytes;
   }
+  return open;
+}
+
+}  // namespace
+
+GameFiles ReadGameDir(FileState& fs, const fs::path& dir, bool templates, std::vector<std::string>& warnings) {
+  OpenGame open = OpenGameDir(fs, dir, templates, warnings);
+  GameFiles g = std::move(open.small);
+  auto all = [&](std::optional<HeldRecords>& h, auto& list) {
+    if (!h) return;
+    list.emplace();
+    using R = typename std::remove_reference_t<decltype(list)>::value_type::value_type;
+    EachRecord<R>(*h, [&](const R& r) { list->push_back(r); }, &warnings);
+  };
+  all(open.planets, g.planets);
+  all(open.npcs, g.npcs);
+  all(open.players, g.players);
   return g;
 }
 
-std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const GameFiles& g) {
-  const std::vector<std::pair<std::string, std::string>> files = FileImages(g);
+size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool templates,
+                  std::vector<std::string>& warnings) {
+  OpenGame open = OpenGameDir(fs, dir, templates, warnings);
+  const GameFiles& g = open.small;
+  std::optional<HeldRecords>&planets = open.planets, &npcs = open.npcs, &players = open.players;
+  const SourceRenderer renderer(g, NamesOf(planets, planet::Name), NamesOf(players, player::Handle));
+  std::map<std::string, CFile> staged;
+  auto stage = [&](std::optional<HeldRecords>& h, const char* name, const std::string& header, auto render,
+                   auto type) {
+    if (!h) return;
+    using R = decltype(type);
+    CFile& f = staged.emplace(name, NewStagedFile(out)).first->second;
+    Put(f.get(), header);
+    EachRecord<R>(*h, [&](const R& r) { Put(f.get(), render(r)); }, &warnings);
+  };
+  stage(planets, kPlanetsTxt, PlanetsHeader(templates), [&](const PlanetRecord& p) { return renderer.Planet(p); },
+        PlanetRecord{});
+  stage(players, kPlayersTxt, PlayersHeader(), [&](const PlayerRecord& p) { return renderer.Player(p); },
+        PlayerRecord{});
+  stage(npcs, kNpcsTxt, NpcsHeader(templates), [&](const NpcRecord& n) { return renderer.Npc(n); }, NpcRecord{});
+  SaveSources(out, renderer.Small(), staged);
+  return renderer.Small().size() + staged.size();
+}
+
+namespace {
+
+size_t ImageSize(const GameImage& file);
+
+// The bytes a game image gives, whole.
+std::string WholeImage(const GameImage& file) {
+  if (!file.staged) return file.bytes;
+  std::string bytes;
+  bytes.reserve(ImageSize(file));
+  std::rewind(file.staged);
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, file.staged)) > 0) bytes.append(buf, n);
+  if (std::ferror(file.staged)) throw DataError("cannot read the work file of " + file.name + "; nothing was written");
+  return bytes;
+}
+
+size_t ImageSize(const GameImage& file) {
+  if (!file.staged) return file.bytes.size();
+  if (std::fseek(file.staged, 0, SEEK_END) != 0) throw DataError("cannot read the work file of " + file.name);
+  return static_cast<size_t>(std::ftell(file.staged));
+}
+
+// Queues the writes that give `path` the image's bytes: nothing where the
+// file already holds them; where the file is as long as the image, the
+// records that differ (or the whole of a file that is not a record file),
+// neighbours in one write; otherwise the whole file.  False when nothing
+// needs writing.
+bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, const GameImage& file) {
+  dos::File f;
+  const int rc = RetryWhileLocked(fs, file.name, [&] {
+    return dos::OpenExisting(path, dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone), f);
+  });
+  int64_t length = -1;
+  if (rc == dos::kOk && dos::Length(f, length) != dos::kOk) length = -1;
+  const size_t imageSize = ImageSize(file);
+  if (rc != dos::kOk || length != static_cast<int64_t>(imageSize)) {
+    tx.Replace(path, WholeImage(file));
+    return true;
+  }
+  const size_t unit = file.recordSize ? file.recordSize : std::max<size_t>(imageSize, 1);
+  std::string want, have, run;  // run: the differing records just before `at`
+  size_t runAt = 0;
+  bool any = false;
+  auto flush = [&] {
+    if (!run.empty()) tx.WriteAt(path, static_cast<int64_t>(runAt), std::move(run));
+    run.clear();
+  };
+  if (file.staged) std::rewind(file.staged);
+  for (size_t at = 0; at < imageSize; at += unit) {
+    const size_t n = std::min(unit, imageSize - at);
+    if (file.staged) {
+      want.resize(n);
+      if (std::fread(want.data(), 1, n, file.staged) != n)
+        throw DataError("cannot read the work file of " + file.name + "; nothing was written");
+    } else {
+      want.assign(file.bytes, at, n);
+    }
+    have.resize(n);
+    size_t got = 0;
+    if (dos::Read(f, have.data(), n, got) != dos::kOk || got != n) have.clear();
+    if (have == want) {
+      flush();
+      continue;
+    }
+    if (run.size() >= (1u << 20)) flush();  // a megabyte a write at most
+    if (run.empty()) runAt = at;
+    run += want;
+    any = true;
+  }
+  flush();
+  return any;
+}
+
+}  // namespace
+
+std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const std::vector<GameImage>& files) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) throw DataError("cannot make the directory " + dir.string());
   const std::string base = dir.string();
-  if (!g.igms.empty() && !fs::is_directory(ResolveDosPath("MAIL", base))) {
+  const bool mail = std::any_of(files.begin(), files.end(), [](const GameImage& f) { return f.name.rfind("MAIL\\", 0) == 0; });
+  if (mail && !fs::is_directory(ResolveDosPath("MAIL", base))) {
     fs::create_directory(dir / "MAIL", ec);
     if (ec) throw DataError("cannot make " + (dir / "MAIL").string() + ": " + ec.message());
   }
 
-  // Every file that exists, opened as its writer will open it and kept open
-  // to the end: a game that has one open waits for us, not the other way.
-  std::vector<dos::File> held;
-  for (const auto& [name, bytes] : files) {
-    const std::string path = ResolveDosPath(name, base);
-    dos::File f;
-    const int rc = RetryWhileLocked(fs, [&] { return dos::OpenExisting(path, kWriterOpen, f); });
-    if (rc == dos::kFileNotFound) continue;
-    if (rc == dos::kAccessDenied) throw DataError(Held(name) + "; nothing was written");
-    if (rc != dos::kOk)
-      throw DataError("cannot open " + path + " (DOS error " + std::to_string(rc) + "); nothing was written");
-    held.push_back(std::move(f));
-  }
-
+  WriteTransaction tx(fs, base);
   std::vector<std::string> written;
-  for (const auto& file : files) {
-    const std::string& name = file.first;
-    const std::string path = ResolveDosPath(name, base);
-    const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(path, file.second); });
-    if (rc != dos::kOk) {
-      std::string done;
-      for (const std::string& w : written) done += " " + w;
-      throw DataError("cannot write " + name + " (DOS error " + std::to_string(rc) + "); it is as it was" +
-                      (done.empty() ? "; nothing was written" : "; written before it:" + done));
-    }
-    written.push_back(name);
+  for (const GameImage& file : files)
+    if (QueueImage(fs, tx, ResolveDosPath(file.name, base), file)) written.push_back(file.name);
+  const int rc = tx.Commit();
+  if (rc != dos::kOk) {
+    const std::string name = fs::path(tx.FailedFile()).filename().string();
+    if (rc == dos::kAccessDenied && tx.FailedReason() == dos::CauseText(dos::Cause::SharingConflict))
+      throw DataError(Held(name) + "; nothing was written");
+    throw DataError("cannot write " + name + " (" + tx.FailedReason() + ", DOS error " + std::to_string(rc) +
+                    "); nothing was written");
   }
   return written;
 }
 
-SourceFiles LoadSources(const fs::path& dir) {
+std::vector<std::string> WriteGameDir(FileState& fs, const fs::path& dir, const GameFiles& g) {
+  std::vector<GameImage> files;
+  for (auto& [name, bytes] : FileImages(g)) {
+    const size_t recordSize = name == "SHIP.DAT"                   ? ShipRecord::kSize
+                              : name == PlanetsName(g.templates)   ? PlanetRecord::kSize
+                              : name == NpcsName(g.templates)      ? NpcRecord::kSize
+                              : name == "TRADER.DAT"               ? PlayerRecord::kSize
+                                                                   : 0;
+    files.push_back({name, std::move(bytes), nullptr, recordSize});
+  }
+  return WriteGameDir(fs, dir, files);
+}
+
+std::vector<std::string> ImportGame(FileState& fs, const fs::path& src, const fs::path& dir, bool templates,
+                                    std::vector<std::string>& warnings) {
+  const SourceFiles small = LoadSources(src, false);
+  const bool any = !small.empty() || std::any_of(std::begin(kRecordSources), std::end(kRecordSources),
+                                                 [&](const char* name) { return fs::is_regular_file(src / name); });
+  if (!any) throw DataError("no sources in " + src.string() + " (game.txt, planets.txt, ... see voskdata(1))");
+  auto open = [&](const char* name) {
+    CFile f(nullptr, &std::fclose);
+    if (!fs::is_regular_file(src / name)) return f;
+    f.reset(std::fopen((src / name).c_str(), "rb"));
+    if (!f) throw DataError("cannot read " + (src / name).string());
+    return f;
+  };
+  CFile planets = open(kPlanetsTxt), players = open(kPlayersTxt), npcs = open(kNpcsTxt);
+  auto names = [](std::FILE* f, const char* file, const char* opener) {
+    std::vector<std::string> out;
+    if (!f) return out;
+    LineReader lines(f);
+    out = NamesIn(file, lines, opener);
+    std::rewind(f);
+    return out;
+  };
+
+  SourceParser parser(templates, warnings);
+  GameFiles g;
+  parser.ReadWhole(small, g);
+  parser.SetNames(names(planets.get(), kPlanetsTxt, "planet"), names(players.get(), kPlayersTxt, "player"));
+  // Each record file is made beside the game, whole, before any game file
+  // is touched: a fault in any source stops the import with nothing written.
+  auto stage = [&](std::FILE* from, const char* file, const char* opener, auto read) {
+    CFile to(nullptr, &std::fclose);
+    if (!from) return to;
+    to = NewStagedFile(dir);
+    LineReader lines(from);
+    RecordReader reader(file, lines, opener);
+    Record r(file, 0);
+    while (reader.Next(r)) {
+      const auto rec = read(r);
+      Put(to.get(), std::string_view(reinterpret_cast<const char*>(rec.Bytes().data()), rec.Bytes().size()));
+    }
+    if (std::ferror(from)) throw DataError("cannot read " + (src / file).string());
+    return to;
+  };
+  CFile planetsOut = stage(planets.get(), kPlanetsTxt, "planet", [&](Record& r) { return parser.Planet(r); });
+  CFile playersOut = stage(players.get(), kPlayersTxt, "player", [&](Record& r) { return parser.Player(r); });
+  CFile npcsOut = stage(npcs.get(), kNpcsTxt, "npc", [&](Record& r) { return parser.Npc(r); });
+  parser.ReadIgms(small.count(kIgmsTxt) ? &small.at(kIgmsTxt) : nullptr, g);
+
+  // The files in FileImages' order: GAME.DAT, TIME.DAT, SHIP.DAT, the
+  // planets, the NPCs, TRADER.DAT, PLGRAPH.DAT, the IGM files.
+  std::vector<GameImage> files;
+  for (auto& [name, bytes] : FileImages(g))
+    files.push_back({name, std::move(bytes), nullptr, name == "SHIP.DAT" ? ShipRecord::kSize : 0});
+  auto at = std::find_if(files.begin(), files.end(), [](const GameImage& f) {
+    return f.name == "PLGRAPH.DAT" || f.name.rfind("MAIL\\", 0) == 0;
+  });
+  const GameImage records[] = {{PlanetsName(templates), {}, planetsOut.get(), PlanetRecord::kSize},
+                               {NpcsName(templates), {}, npcsOut.get(), NpcRecord::kSize},
+                               {"TRADER.DAT", {}, playersOut.get(), PlayerRecord::kSize}};
+  for (const GameImage& image : records)
+    if (image.staged) at = files.insert(at, image) + 1;
+  return WriteGameDir(fs, dir, files);
+}
+
+SourceFiles LoadSources(const fs::path& dir, bool records) {
   if (!fs::is_directory(dir)) throw DataError(dir.string() + " is not a directory");
   SourceFiles s;
-  for (const char* name : kSourceNames)
-    if (fs::is_regular_file(dir / name)) s[name] = ReadPlain(dir / name);
+  for (const char* name : kSourceNames) {
+    const bool record = std::find(std::begin(kRecordSources), std::end(kRecordSources), std::string_view(name)) !=
+                        std::end(kRecordSources);
+    if ((records || !record) && fs::is_regular_file(dir / name)) s[name] = ReadPlain(dir / name);
+  }
   const fs::path pictures = dir / kPicturesDir;
   if (fs::is_directory(pictures)) {
     bool any = false;
@@ -182,11 +490,10 @@ SourceFiles LoadSources(const fs::path& dir) {
     // An empty pictures directory still stands for a library without pictures.
     if (!any) s[std::string(kPicturesDir) + "/"] = "";
   }
-  if (s.empty()) throw DataError("no sources in " + dir.string() + " (game.txt, planets.txt, ... see voskdata(1))");
   return s;
 }
 
-void SaveSources(const fs::path& dir, const SourceFiles& sources) {
+void SaveSources(const fs::path& dir, const SourceFiles& sources, const std::map<std::string, CFile>& staged) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) throw DataError("cannot make the directory " + dir.string());
@@ -196,9 +503,15 @@ void SaveSources(const fs::path& dir, const SourceFiles& sources) {
     const int rc = ReplaceFile((dir / name).string(), text);
     if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
   }
+  for (const auto& entry : staged) {
+    const std::string& name = entry.first;
+    std::FILE* from = entry.second.get();
+    const int rc = ReplaceFileWith((dir / name).string(), [from](dos::File& to) { return CopyStaged(from, to); });
+    if (rc != dos::kOk) throw DataError("cannot write " + (dir / name).string() + " (DOS error " + std::to_string(rc) + ")");
+  }
   // What an earlier export wrote and this one did not.
   for (const char* name : kSourceNames)
-    if (!sources.count(name)) fs::remove(dir / name, ec);
+    if (!sources.count(name) && !staged.count(name)) fs::remove(dir / name, ec);
   if (fs::is_directory(pictures)) {
     for (const fs::directory_entry& e : fs::directory_iterator(pictures)) {
       const std::string name = e.path().filename().string();

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <set>
+#include <unordered_map>
 
 #include "voskdata/game_files.hpp"
 #include "voskdata/record_keys.hpp"
@@ -17,48 +19,73 @@ constexpr size_t kScreenWidth = 78;
 constexpr size_t kDescriptionTyped = 100;
 constexpr size_t kPictureLines = 6;
 
-struct Context {
+// Records by name, lower case: the first and the second record (from 1) of
+// each name, 0 where there is none.
+struct NameIndex {
+  std::unordered_map<std::string, std::pair<int64_t, int64_t>> at;
+
+  void Build(const std::vector<std::string>& lower) {
+    at.clear();
+    for (size_t i = 0; i < lower.size(); ++i) {
+      auto& [first, second] = at[lower[i]];
+      if (!first)
+        first = static_cast<int64_t>(i + 1);
+      else if (!second)
+        second = static_cast<int64_t>(i + 1);
+    }
+  }
+};
+
+}  // namespace
+
+struct SourceParser::Context {
   bool templates = false;
   GameSettings catalogue;
+  NameIndex items;
   std::vector<ShipRecord> ships;
-  std::vector<std::string> planetNames, playerNames;  // lower case, record order
+  NameIndex planetNames, playerNames;
   int32_t day = 0;
   std::vector<std::string>* warnings = nullptr;
+  // The pictures the library made from picture files has, for the planets'
+  // "picture" to be checked against.
+  bool checkPictures = false;
+  std::set<int32_t> pictures;
 
   void Warn(const std::string& file, int line, const std::string& what) const {
     warnings->push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
   }
+  void SetCatalogue(const GameSettings& s) {
+    catalogue = s;
+    std::vector<std::string> names;
+    for (int i = 1; i <= game::Items::kCount; ++i) names.push_back(Lower(Presentable(s.Get(game::Items::Name, i))));
+    items.Build(names);
+  }
 };
 
+namespace {
+
+using Context = SourceParser::Context;
+
 // A record named by name (unique, any letter case) or by number ("#12").
-int64_t Resolve(const std::vector<std::string>& names, Record& r, const Entry& e, std::string_view text,
-                int64_t min, int64_t max, const std::string& what, const std::string& where) {
+int64_t Resolve(const NameIndex& names, Record& r, const Entry& e, std::string_view text, int64_t min, int64_t max,
+                const std::string& what, const std::string& where) {
   if (!text.empty() && text[0] == '#') return r.ParseNumber(e, text.substr(1), min, max);
-  const std::string want = Lower(text);
-  int64_t found = 0;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != want) continue;
-    if (found)
-      Fail(r.File(), e.line, "two " + what + "s are called \"" + ToUtf8(text) + "\"; give the number (#" +
-                                 std::to_string(found) + " or #" + std::to_string(i + 1) + ")");
-    found = static_cast<int64_t>(i + 1);
-  }
-  if (!found) Fail(r.File(), e.line, "no " + what + " is called \"" + ToUtf8(text) + "\" in " + where);
+  const auto it = names.at.find(Lower(text));
+  if (it == names.at.end()) Fail(r.File(), e.line, "no " + what + " is called \"" + ToUtf8(text) + "\" in " + where);
+  const auto [found, second] = it->second;
+  if (second)
+    Fail(r.File(), e.line, "two " + what + "s are called \"" + ToUtf8(text) + "\"; give the number (#" +
+                               std::to_string(found) + " or #" + std::to_string(second) + ")");
   if (found < min || found > max) Fail(r.File(), e.line, what + " " + std::to_string(found) + " cannot be named here");
   return found;
-}
-
-std::vector<std::string> ItemNames(const GameSettings& catalogue) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= game::Items::kCount; ++i) names.push_back(Lower(Presentable(catalogue.Get(game::Items::Name, i))));
-  return names;
 }
 
 // ---- Generic keys --------------------------------------------------------------
 
 // A text field from its value and, where the exporter kept them, the exact
-// bytes of the field.  The bytes are used only while the value still reads
-// as they do: a value changed by hand wins.
+// bytes of the field.  The bytes come first; a value that no longer reads as
+// they do (changed by hand) is then written over them and wins, leaving the
+// bytes after the new text as they were.
 template <class R>
 void ReadTextField(const Context& c, Record& r, R& rec, StringField<R> field, const std::string& key,
                    const Entry* value, const Entry* bytes, size_t width) {
@@ -78,12 +105,8 @@ void ReadTextField(const Context& c, Record& r, R& rec, StringField<R> field, co
     std::string span;
     if (!FromHex(bytes->value, span) || span.size() != field.capacity + 1)
       Fail(r.File(), bytes->line, "\"" + key + " bytes\" is " + std::to_string(field.capacity + 1) + " bytes in hex");
-    R probe;
-    std::copy(span.begin(), span.end(), probe.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
-    if (!value || Presentable(probe.Get(field)) == value->value) {
-      std::copy(span.begin(), span.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
-      return;
-    }
+    std::copy(span.begin(), span.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(field.offset));
+    if (!value || Presentable(rec.Get(field)) == value->value) return;
   }
   if (value) rec.Set(field, value->value);
 }
@@ -117,9 +140,12 @@ void ReadKeys(const Context& c, Record& r, R& rec, const RecordKeys<R>& keys) {
   }
 }
 
-// "reserved <offset>: hex": bytes that no field holds, put back last.
+// "reserved <offset>: hex": bytes that no key holds, put in first so that
+// every key is read over them.  A line that reaches into a byte some key
+// holds would undo an edit of that key: it is refused.
 template <class R>
 void ReadReserved(Record& r, R& rec) {
+  const std::vector<std::string>& holders = KeyOfByte<R>();
   for (Entry& e : r.Entries()) {
     if (e.key.rfind("reserved ", 0) != 0) continue;
     e.used = true;
@@ -132,14 +158,17 @@ void ReadReserved(Record& r, R& rec) {
     if (!FromHex(e.value, bytes)) Fail(r.File(), e.line, "the reserved bytes are not hexadecimal pairs");
     if (offset > R::kSize || bytes.size() > R::kSize - offset)
       Fail(r.File(), e.line, "the record has " + std::to_string(R::kSize) + " bytes");
+    for (size_t i = offset; i < offset + bytes.size(); ++i)
+      if (!holders[i].empty())
+        Fail(r.File(), e.line, "the reserved bytes reach byte " + std::to_string(i) + ", which \"" + holders[i] +
+                                   "\" holds; give that key's value instead");
     std::copy(bytes.begin(), bytes.end(), rec.Bytes().begin() + static_cast<std::ptrdiff_t>(offset));
   }
 }
 
 // Items by name (unique in the catalogue) or number ("#16").
 int ItemNumber(const Context& c, Record& r, const Entry& e, std::string_view name) {
-  return static_cast<int>(Resolve(ItemNames(c.catalogue), r, e, name, 1, game::Items::kCount, "item",
-                                  "the item catalogue"));
+  return static_cast<int>(Resolve(c.items, r, e, name, 1, game::Items::kCount, "item", "the item catalogue"));
 }
 
 // Items 1, 4, 9 and 16 are counted in fields of their own, not in the cargo
@@ -190,8 +219,7 @@ const std::string* Source(const SourceFiles& s, const std::string& name) {
   return it == s.end() ? nullptr : &it->second;
 }
 
-void ReadGame(Context& c, const SourceFiles& s, GameFiles& g) {
-  const std::string* text = Source(s, kGameTxt);
+void ReadGame(Context& c, const std::string* text, GameFiles& g) {
   if (!text) return;
   Record r = ReadRecords(kGameTxt, *text, "").at(0);
   const Entry* day = r.Find("day");
@@ -213,26 +241,24 @@ void ReadGame(Context& c, const SourceFiles& s, GameFiles& g) {
   r.NoUnknownKeys();
 }
 
-void ReadSettings(Context& c, const SourceFiles& s, GameFiles& g) {
-  const std::string* text = Source(s, kSettingsTxt);
+void ReadSettings(Context& c, const std::string* text, GameFiles& g) {
   if (!text) return;
   Record r = ReadRecords(kSettingsTxt, *text, "").at(0);
   GameSettings settings;
-  ReadKeys(c, r, settings, SettingsKeys());
   ReadReserved(r, settings);
+  ReadKeys(c, r, settings, SettingsKeys());
   r.NoUnknownKeys();
   g.settings = settings;
-  c.catalogue = settings;
+  c.SetCatalogue(settings);
 }
 
-void ReadShips(Context& c, const SourceFiles& s, GameFiles& g) {
-  const std::string* text = Source(s, kShipsTxt);
+void ReadShips(Context& c, const std::string* text, GameFiles& g) {
   if (!text) return;
   g.ships.emplace();
   for (Record& r : ReadRecords(kShipsTxt, *text, "ship")) {
     ShipRecord rec;
-    ReadKeys(c, r, rec, ShipKeys());
     ReadReserved(r, rec);
+    ReadKeys(c, r, rec, ShipKeys());
     r.NoUnknownKeys();
     if (rec.Get(ship::Model) == kBlownUpShipModel)
       c.Warn(r.File(), r.Line(), "\"BLOWN UP\" marks a destroyed ship; the player editor takes it for one");
@@ -257,26 +283,40 @@ void ReadLines(const Context& c, Record& r, PlanetRecord& rec, const std::string
   }
 }
 
-struct Attribute {
-  const char* word;
-  BoolField<PlanetRecord> field;
-};
-const Attribute kAttributes[] = {
-    {"bank", planet::HasBank},
-    {"alliance base", planet::AllianceBase},
-    {"maraken base", planet::MarakenBase},
-    {"dreamor temple", planet::DreamorTemple},
-    {"gossip wall", planet::GossipWall},
-    {"forbid eden warp", planet::ForbidEdenWarp},
-    {"utopia defense", planet::UtopiaDefense},
-    {"deleted", planet::Deleted},
-};
+// "attributes: bank, gossip wall": the planet's Booleans that are on.
+// "attributes bytes" keeps their exact bytes (in kPlanetAttributes order)
+// where one is neither 0 nor 1; an attribute whose listing still agrees with
+// its byte keeps it, one listed or left out by hand becomes 1 or 0.
+void ReadAttributes(Record& r, PlanetRecord& rec) {
+  bool on[std::size(kPlanetAttributes)] = {};
+  if (const Entry* e = r.Find("attributes")) {
+    std::string_view rest = e->value;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string word = Lower(Trim(rest.substr(0, comma)));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      const auto a = std::find_if(std::begin(kPlanetAttributes), std::end(kPlanetAttributes),
+                                  [&](const PlanetAttribute& at) { return word == at.word; });
+      if (a == std::end(kPlanetAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
+      on[a - std::begin(kPlanetAttributes)] = true;
+    }
+  }
+  std::string kept(std::size(kPlanetAttributes), '\0');
+  if (const Entry* e = r.Find("attributes bytes"))
+    if (!FromHex(e->value, kept) || kept.size() != std::size(kPlanetAttributes))
+      Fail(r.File(), e->line, "\"attributes bytes\" is " + std::to_string(std::size(kPlanetAttributes)) +
+                                  " bytes in hex");
+  for (size_t i = 0; i < std::size(kPlanetAttributes); ++i) {
+    const auto byte = static_cast<uint8_t>(kept[i]);
+    rec.Bytes()[kPlanetAttributes[i].field.offset] = (byte != 0) == on[i] ? byte : on[i] ? 1 : 0;
+  }
+}
 
-void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
+PlanetRecord ReadPlanet(const Context& c, Record& r, const PlanetRecord* start) {
   using namespace planet;
-  g.planets.emplace();
-  for (Record& r : rs) {
-    PlanetRecord rec;
+  {
+    PlanetRecord rec = start ? *start : PlanetRecord{};
+    ReadReserved(r, rec);
     ReadKeys(c, r, rec, PlanetKeys());
     ReadLines(c, r, rec, "description", Description);
     ReadLines(c, r, rec, "trade center description", TradeCenterDescription);
@@ -292,18 +332,7 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
       for (size_t i = 0; i < words.size(); ++i)
         rec.Set(TradeRates, static_cast<int>(i + 1), static_cast<int16_t>(r.ParseNumber(*e, words[i], INT16_MIN, INT16_MAX)));
     }
-    if (const Entry* e = r.Find("attributes")) {
-      std::string_view rest = e->value;
-      while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string word = Lower(Trim(rest.substr(0, comma)));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        const auto a = std::find_if(std::begin(kAttributes), std::end(kAttributes),
-                                    [&](const Attribute& at) { return word == at.word; });
-        if (a == std::end(kAttributes)) Fail(r.File(), e->line, "unknown attribute \"" + ToUtf8(word) + "\"");
-        rec.Set(a->field, true);
-      }
-    }
+    ReadAttributes(r, rec);
     if (const Entry* e = r.Find("owner")) {
       const std::string who = Lower(e->value);
       if (who == "alliance")
@@ -314,17 +343,19 @@ void ReadPlanets(Context& c, std::vector<Record>& rs, GameFiles& g) {
         rec.Set(Owner, static_cast<int16_t>(Resolve(c.playerNames, r, *e, e->value, INT16_MIN, INT16_MAX, "player",
                                                     "players.txt (an owner is alliance, maraken or a player)")));
     }
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
-    g.planets->push_back(rec);
+    // A planet's picture needs its section in the library made here.
+    if (c.checkPictures && !c.pictures.count(rec.Get(GraphicNumber)))
+      c.Warn(r.File(), r.Line(), "there is no pictures/P" + std::to_string(rec.Get(GraphicNumber)) + ".txt");
+    return rec;
   }
 }
 
-void ReadPlayers(Context& c, std::vector<Record>& rs, GameFiles& g) {
+PlayerRecord ReadPlayer(const Context& c, Record& r, const PlayerRecord* start) {
   using namespace player;
-  g.players.emplace();
-  for (Record& r : rs) {
-    PlayerRecord rec;
+  {
+    PlayerRecord rec = start ? *start : PlayerRecord{};
+    ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
       if (model->value == kBlownUpShipModel) {
@@ -348,19 +379,16 @@ void ReadPlayers(Context& c, std::vector<Record>& rs, GameFiles& g) {
                                                                  INT32_MAX, "planet", "planets.txt")));
     else
       rec.Set(CurrentPlanetNumber, 1);
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
-    g.players->push_back(rec);
+    return rec;
   }
 }
 
-void ReadNpcs(Context& c, const SourceFiles& s, GameFiles& g) {
+NpcRecord ReadNpc(const Context& c, Record& r, const NpcRecord* start) {
   using namespace npc;
-  const std::string* text = Source(s, kNpcsTxt);
-  if (!text) return;
-  g.npcs.emplace();
-  for (Record& r : ReadRecords(kNpcsTxt, *text, "npc")) {
-    NpcRecord rec;
+  {
+    NpcRecord rec = start ? *start : NpcRecord{};
+    ReadReserved(r, rec);
     const ShipRecord* hull = nullptr;
     if (const Entry* model = r.Find("model")) {
       hull = ModelOf(c, r, *model);
@@ -380,9 +408,8 @@ void ReadNpcs(Context& c, const SourceFiles& s, GameFiles& g) {
                                                   "players.txt")),
                 static_cast<int8_t>(level));
     }
-    ReadReserved(r, rec);
     r.NoUnknownKeys();
-    g.npcs->push_back(rec);
+    return rec;
   }
 }
 
@@ -406,8 +433,7 @@ std::string IgmEntryLine(Record& r, const Entry& e) {
   return f[0] + "|" + f[1] + "|" + f[2];
 }
 
-void ReadIgms(const Context& c, const SourceFiles& s, GameFiles& g) {
-  const std::string* text = Source(s, kIgmsTxt);
+void ReadIgms(const Context& c, const std::string* text, GameFiles& g) {
   if (!text) return;
   for (Record& r : ReadRecords(kIgmsTxt, *text, "planet")) {
     const Entry* at = r.Find("planet");
@@ -434,7 +460,7 @@ void ReadIgms(const Context& c, const SourceFiles& s, GameFiles& g) {
   }
 }
 
-void ReadPictures(const Context& c, const SourceFiles& s, GameFiles& g) {
+void ReadPictures(Context& c, const SourceFiles& s, GameFiles& g) {
   std::map<int32_t, std::vector<std::string>> pictures;
   bool any = false;
   for (const auto& [name, text] : s) {
@@ -477,8 +503,10 @@ void ReadPictures(const Context& c, const SourceFiles& s, GameFiles& g) {
     g.library = *copy;
     return;
   }
+  c.checkPictures = true;
   std::string library;
   for (const auto& [n, lines] : pictures) {
+    c.pictures.insert(n);
     library += "@#P" + std::to_string(n) + "\r\n";
     for (const std::string& l : lines) library += l + "\r\n";
   }
@@ -486,52 +514,77 @@ void ReadPictures(const Context& c, const SourceFiles& s, GameFiles& g) {
   g.library = library;
 }
 
-std::vector<std::string> NamesOf(std::vector<Record>& rs, const char* key) {
-  std::vector<std::string> names;
-  for (Record& r : rs) {
-    const std::vector<const Entry*> e = r.All(key);
-    names.push_back(Lower(e.empty() ? std::string() : e[0]->value));
-  }
-  return names;
-}
-
 }  // namespace
 
 const char* PlanetsName(bool templates) { return templates ? "PLANETS.ORG" : "PLANETS.DAT"; }
 const char* NpcsName(bool templates) { return templates ? "ENEMIES.ORG" : "ENEMIES.DAT"; }
 
-GameFiles ParseSources(const SourceFiles& sources, bool templates, std::vector<std::string>& warnings) {
-  Context c;
-  c.templates = templates;
-  c.warnings = &warnings;
-  SetGameDefaults(c.catalogue);
-  GameFiles g;
-  g.templates = templates;
-  ReadGame(c, sources, g);
-  ReadSettings(c, sources, g);
-  ReadShips(c, sources, g);
-  ReadPictures(c, sources, g);
-  std::vector<Record> planets, players;
-  if (const std::string* text = Source(sources, kPlanetsTxt)) planets = ReadRecords(kPlanetsTxt, *text, "planet");
-  if (const std::string* text = Source(sources, kPlayersTxt)) players = ReadRecords(kPlayersTxt, *text, "player");
-  c.planetNames = NamesOf(planets, "planet");
-  c.playerNames = NamesOf(players, "player");
-  // All() marked the names used only to look at them; the readers take them.
-  for (std::vector<Record>* rs : {&planets, &players})
-    for (Record& r : *rs)
-      for (Entry& e : r.Entries()) e.used = false;
-  if (Source(sources, kPlanetsTxt)) ReadPlanets(c, planets, g);
-  if (Source(sources, kPlayersTxt)) ReadPlayers(c, players, g);
-  ReadNpcs(c, sources, g);
-  ReadIgms(c, sources, g);
-  // A planet's picture needs its section in the library made here.
-  if (g.planets && g.library && !Source(sources, kLibraryCopy)) {
-    for (size_t i = 0; i < planets.size(); ++i) {
-      const int32_t n = (*g.planets)[i].Get(planet::GraphicNumber);
-      if (g.library->find("@#P" + std::to_string(n) + "\r\n") == std::string::npos)
-        c.Warn(kPlanetsTxt, planets[i].Line(), "there is no pictures/P" + std::to_string(n) + ".txt");
-    }
+SourceParser::SourceParser(bool templates, std::vector<std::string>& warnings) : c_(std::make_unique<Context>()) {
+  c_->templates = templates;
+  c_->warnings = &warnings;
+  GameSettings defaults;
+  SetGameDefaults(defaults);
+  c_->SetCatalogue(defaults);
+}
+
+SourceParser::~SourceParser() = default;
+
+void SourceParser::ReadWhole(const SourceFiles& s, GameFiles& g) {
+  g.templates = c_->templates;
+  ReadGame(*c_, Source(s, kGameTxt), g);
+  ReadSettings(*c_, Source(s, kSettingsTxt), g);
+  ReadShips(*c_, Source(s, kShipsTxt), g);
+  ReadPictures(*c_, s, g);
+}
+
+void SourceParser::SetNames(const std::vector<std::string>& planets, const std::vector<std::string>& players) {
+  c_->planetNames.Build(planets);
+  c_->playerNames.Build(players);
+}
+
+void SourceParser::ReadIgms(const std::string* text, GameFiles& g) const { voskdata::ReadIgms(*c_, text, g); }
+
+PlanetRecord SourceParser::Planet(Record& r, const PlanetRecord* start) const { return ReadPlanet(*c_, r, start); }
+PlayerRecord SourceParser::Player(Record& r, const PlayerRecord* start) const { return ReadPlayer(*c_, r, start); }
+NpcRecord SourceParser::Npc(Record& r, const NpcRecord* start) const { return ReadNpc(*c_, r, start); }
+
+std::vector<std::string> NamesIn(const std::string& file, LineReader& lines, std::string_view opener) {
+  std::vector<std::string> names;
+  std::string line;
+  for (int lineNo = 1; lines.Next(line); ++lineNo) {
+    // Only the opener lines matter here; the readers check the others.
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || Lower(Trim(std::string_view(line).substr(0, colon))) != opener) continue;
+    if (const std::optional<Entry> e = ParseEntry(file, lineNo, line)) names.push_back(Lower(e->value));
   }
+  return names;
+}
+
+GameFiles ParseSources(const SourceFiles& sources, bool templates, std::vector<std::string>& warnings) {
+  SourceParser parser(templates, warnings);
+  GameFiles g;
+  parser.ReadWhole(sources, g);
+  const std::string* planets = Source(sources, kPlanetsTxt);
+  const std::string* players = Source(sources, kPlayersTxt);
+  const std::string* npcs = Source(sources, kNpcsTxt);
+  auto names = [](const std::string* text, const char* file, const char* opener) {
+    if (!text) return std::vector<std::string>();
+    LineReader lines(*text);
+    return NamesIn(file, lines, opener);
+  };
+  parser.SetNames(names(planets, kPlanetsTxt, "planet"), names(players, kPlayersTxt, "player"));
+  auto records = [](const std::string* text, const char* file, const char* opener, auto& list, auto read) {
+    if (!text) return;
+    list.emplace();
+    LineReader lines(*text);
+    RecordReader reader(file, lines, opener);
+    Record r(file, 0);
+    while (reader.Next(r)) list->push_back(read(r));
+  };
+  records(planets, kPlanetsTxt, "planet", g.planets, [&](Record& r) { return parser.Planet(r); });
+  records(players, kPlayersTxt, "player", g.players, [&](Record& r) { return parser.Player(r); });
+  records(npcs, kNpcsTxt, "npc", g.npcs, [&](Record& r) { return parser.Npc(r); });
+  parser.ReadIgms(Source(sources, kIgmsTxt), g);
   return g;
 }
 

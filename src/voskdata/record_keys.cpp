@@ -179,4 +179,78 @@ const RecordKeys<GameSettings>& SettingsKeys() {
   return keys;
 }
 
+namespace {
+
+void Mark(std::vector<std::string>& holders, size_t offset, size_t size, const std::string& key) {
+  for (size_t i = offset; i < offset + size; ++i) holders[i] = key;
+}
+
+template <class F>
+void MarkList(std::vector<std::string>& holders, FieldList<F> list, const std::string& key) {
+  for (int i = 1; i <= list.count; ++i) Mark(holders, list.Item(i).offset, FieldSize(list.Item(i)), key);
+}
+
+template <class R>
+std::vector<std::string> TableHolders(const RecordKeys<R>& keys) {
+  std::vector<std::string> holders(R::kSize);
+  for (const TextKey<R>& k : keys.texts) Mark(holders, k.field.offset, k.field.capacity + 1, k.key);
+  for (const NumberKey<R>& k : keys.numbers)
+    std::visit([&](auto f) { Mark(holders, f.offset, FieldSize(f), k.key); }, k.field);
+  return holders;
+}
+
+}  // namespace
+
+template <>
+const std::vector<std::string>& KeyOfByte<ShipRecord>() {
+  static const std::vector<std::string> holders = TableHolders(ShipKeys());
+  return holders;
+}
+
+template <>
+const std::vector<std::string>& KeyOfByte<PlanetRecord>() {
+  static const std::vector<std::string> holders = [] {
+    using namespace planet;
+    std::vector<std::string> h = TableHolders(PlanetKeys());
+    MarkList(h, Description, "description");
+    MarkList(h, TradeCenterDescription, "trade center description");
+    MarkList(h, TradeRates, "rates");
+    for (const PlanetAttribute& a : kPlanetAttributes) Mark(h, a.field.offset, 1, "attributes");
+    Mark(h, Owner.offset, FieldSize(Owner), "owner");
+    return h;
+  }();
+  return holders;
+}
+
+template <>
+const std::vector<std::string>& KeyOfByte<PlayerRecord>() {
+  static const std::vector<std::string> holders = [] {
+    using namespace player;
+    std::vector<std::string> h = TableHolders(PlayerKeys());
+    Mark(h, CurrentPlanetNumber.offset, FieldSize(CurrentPlanetNumber), "planet");
+    MarkList(h, Cargo, "cargo");
+    return h;
+  }();
+  return holders;
+}
+
+template <>
+const std::vector<std::string>& KeyOfByte<NpcRecord>() {
+  static const std::vector<std::string> holders = [] {
+    using namespace npc;
+    std::vector<std::string> h = TableHolders(NpcKeys());
+    MarkList(h, Cargo, "cargo");
+    Mark(h, GiftPreference.offset, FieldSize(GiftPreference), "gift");
+    MarkList(h, Respect, "respect");
+    return h;
+  }();
+  return holders;
+}
+
+template <>
+const std::vector<std::string>& KeyOfByte<GameSettings>() {
+  static const std::vector<std::string> holders = TableHolders(SettingsKeys());
+  return holders;
+}
+
 }  // namespace vosk::voskdata

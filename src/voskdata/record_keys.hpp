@@ -61,6 +61,50 @@ const RecordKeys<PlayerRecord>& PlayerKeys();
 const RecordKeys<NpcRecord>& NpcKeys();
 const RecordKeys<GameSettings>& SettingsKeys();
 
+// Which key holds each byte of a record: the key's name, or empty for a byte
+// no key holds (the bytes "reserved" lines carry).  A text key holds its
+// whole span (length byte and capacity), a list key every item of its list.
+template <class R>
+const std::vector<std::string>& KeyOfByte();
+template <>
+const std::vector<std::string>& KeyOfByte<ShipRecord>();
+template <>
+const std::vector<std::string>& KeyOfByte<PlanetRecord>();
+template <>
+const std::vector<std::string>& KeyOfByte<PlayerRecord>();
+template <>
+const std::vector<std::string>& KeyOfByte<NpcRecord>();
+template <>
+const std::vector<std::string>& KeyOfByte<GameSettings>();
+
+// KeyOfByte as flags: 1 for a byte some key holds.
+template <class R>
+const std::vector<uint8_t>& KeyHeld() {
+  static const std::vector<uint8_t> held = [] {
+    std::vector<uint8_t> h;
+    for (const std::string& key : KeyOfByte<R>()) h.push_back(key.empty() ? 0 : 1);
+    return h;
+  }();
+  return held;
+}
+
+// The planet attributes, in the order the "attributes" key lists them and
+// "attributes bytes" gives their bytes.
+struct PlanetAttribute {
+  const char* word;
+  BoolField<PlanetRecord> field;
+};
+inline constexpr PlanetAttribute kPlanetAttributes[] = {
+    {"bank", planet::HasBank},
+    {"alliance base", planet::AllianceBase},
+    {"maraken base", planet::MarakenBase},
+    {"dreamor temple", planet::DreamorTemple},
+    {"gossip wall", planet::GossipWall},
+    {"forbid eden warp", planet::ForbidEdenWarp},
+    {"utopia defense", planet::UtopiaDefense},
+    {"deleted", planet::Deleted},
+};
+
 // A Boolean field as the byte it is.
 template <class R>
 constexpr ByteField<R> AsByte(BoolField<R> f) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "voskdata/export.hpp"
 #include "voskdata/record_keys.hpp"
@@ -24,36 +25,41 @@ using Block = std::vector<std::string>;  // the lines of one record
 // the same record, and by number ("#12") otherwise.
 struct Names {
   std::vector<std::string> lower;  // as the importer reads them
-  std::vector<std::string> shown;  // as they are written
+  std::vector<std::string> shown;  // as they are written, UTF-8
+  std::vector<uint8_t> usable;     // the name finds this record alone
 
-  template <class R, class F>
-  static Names Of(const std::optional<std::vector<R>>& records, F field) {
-    Names n;
-    if (!records) return n;
-    for (const R& r : *records) {
-      n.shown.push_back(Presentable(r.Get(field)));
-      n.lower.push_back(Lower(n.shown.back()));
+  explicit Names(const std::vector<std::string>& names = {}) {
+    std::unordered_map<std::string, int> count;
+    for (const std::string& name : names) {
+      const std::string presentable = Presentable(name);
+      shown.push_back(ToUtf8(presentable));
+      lower.push_back(Lower(presentable));
+      ++count[lower.back()];
     }
-    return n;
+    for (const std::string& want : lower)
+      usable.push_back(!want.empty() && want[0] != '#' && want.find(',') == std::string::npos && count[want] == 1);
   }
 
   // The name that finds record `index` (from 1), or "#index".  `reserved`
   // names mean something else where the name is used.
   std::string Ref(int64_t index, std::initializer_list<std::string_view> reserved = {}) const {
     if (index >= 1 && static_cast<size_t>(index) <= lower.size()) {
-      const std::string& want = lower[static_cast<size_t>(index - 1)];
-      const bool usable = !want.empty() && want[0] != '#' && want.find(',') == std::string::npos &&
-                          std::count(lower.begin(), lower.end(), want) == 1 &&
-                          std::find(reserved.begin(), reserved.end(), want) == reserved.end();
-      if (usable) return ToUtf8(shown[static_cast<size_t>(index - 1)]);
+      const auto at = static_cast<size_t>(index - 1);
+      if (usable[at] && std::find(reserved.begin(), reserved.end(), lower[at]) == reserved.end()) return shown[at];
     }
     return std::string("#").append(std::to_string(index));
   }
 };
 
-struct Context {
+}  // namespace
+
+struct SourceRenderer::Context {
   Names planets, players, items;
 };
+
+namespace {
+
+using Context = SourceRenderer::Context;
 
 std::string Line(const std::string& key, const std::string& value) {
   return value.empty() ? key + ":" : key + ": " + value;
@@ -87,19 +93,22 @@ void WriteKeys(Block& b, const R& rec, const RecordKeys<R>& keys) {
 }
 
 // The bytes of `rec` that reading the sources did not give (`base`), as
-// "reserved <offset>: hex" lines of at most 32 bytes.
+// "reserved <offset>: hex" lines of at most 32 bytes.  A line bridges short
+// stretches of equal bytes, but never a byte that a key holds: the key's
+// value is the one place that byte is written, so an edit of it stands.
 template <class R>
 void WriteReserved(Block& b, const R& rec, const R& base) {
   const auto& want = rec.Bytes();
   const auto& got = base.Bytes();
+  const std::vector<uint8_t>& held = KeyHeld<R>();
   size_t i = 0;
   while (i < R::kSize) {
-    if (want[i] == got[i]) {
+    if (want[i] == got[i] || held[i]) {
       ++i;
       continue;
     }
     size_t end = i + 1;  // the run goes on over short equal stretches
-    for (size_t j = end; j < R::kSize && j < i + 32; ++j)
+    for (size_t j = end; j < R::kSize && j < i + 32 && !held[j]; ++j)
       if (want[j] != got[j]) end = j + 1;
       else if (j - end >= 4) break;
     b.push_back("reserved " + std::to_string(i) + ": " +
@@ -159,15 +168,17 @@ Block PlanetBlock(const Context& c, const PlanetRecord& p) {
     for (int i = 1; i <= lastRate; ++i) rates.append(i > 1 ? " " : "").append(std::to_string(p.Get(TradeRates, i)));
     b.push_back(Line("rates", rates));
   }
-  static const std::pair<const char*, BoolField<PlanetRecord>> kAttributes[] = {
-      {"bank", HasBank},           {"alliance base", AllianceBase},       {"maraken base", MarakenBase},
-      {"dreamor temple", DreamorTemple}, {"gossip wall", GossipWall},     {"forbid eden warp", ForbidEdenWarp},
-      {"utopia defense", UtopiaDefense}, {"deleted", Deleted},
-  };
-  std::string attributes;
-  for (const auto& [word, field] : kAttributes)
-    if (p.Bytes()[field.offset] == 1) attributes += (attributes.empty() ? "" : ", ") + std::string(word);
+  // An attribute is on as the game reads it: any byte but 0.
+  std::string attributes, bytes;
+  bool exact = true;
+  for (const PlanetAttribute& a : kPlanetAttributes) {
+    const uint8_t byte = p.Bytes()[a.field.offset];
+    if (byte != 0) attributes += (attributes.empty() ? "" : ", ") + std::string(a.word);
+    exact = exact && byte <= 1;
+    bytes.push_back(static_cast<char>(byte));
+  }
   if (!attributes.empty()) b.push_back(Line("attributes", attributes));
+  if (!exact) b.push_back(Line("attributes bytes", ToHex(bytes)));
   const int16_t owner = p.Get(Owner);
   b.push_back(Line("owner", owner == 0    ? "alliance"
                             : owner == -1 ? "maraken"
@@ -315,97 +326,158 @@ const char* const kHeader =
     "# the record that no key holds; \"<key> bytes:\" lines keep a text's exact bytes\n"
     "# for as long as its value is not changed.\n";
 
-std::string Join(const std::string& what, const std::vector<Block>& blocks) {
-  std::string out = std::string(kHeader) + "#\n# " + what + "\n";
-  for (const Block& b : blocks) {
-    out += "\n";
-    for (const std::string& l : b) out += l + "\n";
-  }
-  return out;
+// The lines of a block as the importer reads them: one record of `file`.
+Record BlockRecord(const std::string& file, const Block& b) {
+  Record r(file, 0);
+  for (const std::string& line : b)
+    if (std::optional<Entry> e = ParseEntry(file, 0, line)) r.Add(std::move(*e));
+  return r;
 }
 
-struct Rendered {
-  std::vector<Block> settings, ships, planets, players, npcs;
-};
-
-template <class R, class F>
-std::vector<Block> Blocks(const Context& c, const std::optional<std::vector<R>>& records, F block) {
-  std::vector<Block> out;
-  if (records)
-    for (const R& r : *records) out.push_back(block(c, r));
-  return out;
-}
-
-SourceFiles Assemble(const GameFiles& g, const Context& c, const Rendered& r) {
-  SourceFiles out;
-  if (g.time) {
-    int32_t day = 0;
-    const std::string& t = *g.time;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), day);
-    const bool plain = ec == std::errc() && t == std::to_string(day) + "\r\n";
-    out[kGameTxt] = std::string(kHeader) + "#\n# TIME.DAT: the game's day counter.\n\n" +
-                    (plain ? Line("day", std::to_string(day)) : Line("time file", ToHex(t))) + "\n";
-  }
-  if (g.settings) out[kSettingsTxt] = Join("GAME.DAT: the game's settings and its item catalogue.", r.settings);
-  if (g.ships) out[kShipsTxt] = Join("SHIP.DAT: the ship models, ship 1 first.", r.ships);
-  if (g.planets)
-    out[kPlanetsTxt] = Join(std::string(PlanetsName(g.templates)) + ": the planets, planet 1 first.", r.planets);
-  if (g.players) out[kPlayersTxt] = Join("TRADER.DAT: the players, player 1 first.", r.players);
-  if (g.npcs) out[kNpcsTxt] = Join(std::string(NpcsName(g.templates)) + ": the NPCs, in file order.", r.npcs);
-  if (!g.igms.empty()) {
-    std::vector<Block> blocks;
-    for (const auto& [n, bytes] : g.igms) blocks.push_back(IgmBlock(c, n, bytes));
-    out[kIgmsTxt] = Join("MAIL\\IGM<n>.DAT: the IGMs of each planet.", blocks);
-  }
-  if (g.library) WritePictures(*g.library, out);
+std::string Text(const Block& b) {
+  std::string out = "\n";
+  for (const std::string& l : b) out.append(l).append("\n");
   return out;
 }
 
 template <class R>
-void AddReserved(std::vector<Block>& blocks, const std::optional<std::vector<R>>& want,
-                 const std::optional<std::vector<R>>& got) {
-  if (!want || !got || want->size() != got->size()) return;
-  for (size_t i = 0; i < want->size(); ++i) WriteReserved(blocks[i], (*want)[i], (*got)[i]);
+std::vector<std::string> NamesOf(const std::optional<std::vector<R>>& records, StringField<R> field) {
+  std::vector<std::string> names;
+  if (records)
+    for (const R& r : *records) names.push_back(r.Get(field));
+  return names;
 }
 
 }  // namespace
 
-SourceFiles RenderSources(const GameFiles& g) {
-  Context c;
-  c.planets = Names::Of(g.planets, planet::Name);
-  c.players = Names::Of(g.players, player::Handle);
+std::string SourceHeader(const std::string& what) { return std::string(kHeader) + "#\n# " + what + "\n"; }
+
+SourceRenderer::SourceRenderer(const GameFiles& g, const std::vector<std::string>& planetNames,
+                               const std::vector<std::string>& playerNames)
+    : c_(std::make_unique<Context>()), parser_(g.templates, ignored_) {
+  Context& c = *c_;
+  c.planets = Names(planetNames);
+  c.players = Names(playerNames);
   GameSettings catalogue;
   SetGameDefaults(catalogue);
   if (g.settings) catalogue = *g.settings;
-  for (int i = 1; i <= game::Items::kCount; ++i) {
-    c.items.shown.push_back(Presentable(catalogue.Get(game::Items::Name, i)));
-    c.items.lower.push_back(Lower(c.items.shown.back()));
+  std::vector<std::string> items;
+  for (int i = 1; i <= game::Items::kCount; ++i) items.push_back(catalogue.Get(game::Items::Name, i));
+  c.items = Names(items);
+
+  // The settings and the ships: their keys read back alone show what the
+  // reserved lines must add.
+  Block settings;
+  std::vector<Block> ships;
+  if (g.settings) settings = SettingsBlock(c, *g.settings);
+  if (g.ships)
+    for (const ShipRecord& s : *g.ships) ships.push_back(ShipBlock(c, s));
+  {
+    SourceFiles keys;
+    if (g.settings) keys[kSettingsTxt] = Text(settings);
+    if (g.ships) {
+      std::string& text = keys[kShipsTxt];
+      for (const Block& b : ships) text += Text(b);
+    }
+    SourceParser base(g.templates, ignored_);
+    GameFiles back;
+    base.ReadWhole(keys, back);
+    if (g.settings) WriteReserved(settings, *g.settings, *back.settings);
+    if (g.ships)
+      for (size_t i = 0; i < ships.size(); ++i) WriteReserved(ships[i], (*g.ships)[i], (*back.ships)[i]);
   }
 
-  Rendered r;
-  if (g.settings) r.settings.push_back(SettingsBlock(c, *g.settings));
-  r.ships = Blocks(c, g.ships, ShipBlock);
-  r.planets = Blocks(c, g.planets, PlanetBlock);
-  r.players = Blocks(c, g.players, PlayerBlock);
-  r.npcs = Blocks(c, g.npcs, NpcBlock);
-
-  // What the keys give, and what they leave to the reserved lines.
-  std::vector<std::string> ignored;
-  const GameFiles base = ParseSources(Assemble(g, c, r), g.templates, ignored);
-  if (g.settings && base.settings) WriteReserved(r.settings[0], *g.settings, *base.settings);
-  AddReserved(r.ships, g.ships, base.ships);
-  AddReserved(r.planets, g.planets, base.planets);
-  AddReserved(r.players, g.players, base.players);
-  AddReserved(r.npcs, g.npcs, base.npcs);
-
-  SourceFiles out = Assemble(g, c, r);
-  const GameFiles back = ParseSources(out, g.templates, ignored);
-  for (const auto& [name, bytes] : FileImages(g)) {
-    bool same = false;
-    for (const auto& [backName, backBytes] : FileImages(back)) same = same || (backName == name && backBytes == bytes);
-    if (!same) throw std::logic_error(name + " does not read back from its text exactly");
+  if (g.time) {
+    int32_t day = 0;
+    const std::string& t = *g.time;
+    std::from_chars(t.data(), t.data() + t.size(), day);
+    const bool plain = t == std::to_string(day) + "\r\n";
+    small_[kGameTxt] = std::string(kHeader) + "#\n# TIME.DAT: the game's day counter.\n\n" +
+                       (plain ? Line("day", std::to_string(day)) : Line("time file", ToHex(t))) + "\n";
   }
-  if (FileImages(back).size() != FileImages(g).size()) throw std::logic_error("the sources give other files");
+  if (g.settings) small_[kSettingsTxt] = SourceHeader("GAME.DAT: the game's settings and its item catalogue.") + Text(settings);
+  if (g.ships) {
+    std::string& text = small_[kShipsTxt] = SourceHeader("SHIP.DAT: the ship models, ship 1 first.");
+    for (const Block& b : ships) text += Text(b);
+  }
+  if (!g.igms.empty()) {
+    std::string& text = small_[kIgmsTxt] = SourceHeader("MAIL\\IGM<n>.DAT: the IGMs of each planet.");
+    for (const auto& [n, bytes] : g.igms) text += Text(IgmBlock(c, n, bytes));
+  }
+  if (g.library) WritePictures(*g.library, small_);
+
+  // The importer as it will read the records, and the small files as it
+  // reads them back.
+  GameFiles back;
+  parser_.ReadWhole(small_, back);
+  parser_.SetNames(c.planets.lower, c.players.lower);
+  parser_.ReadIgms(small_.count(kIgmsTxt) ? &small_.at(kIgmsTxt) : nullptr, back);
+  GameFiles want;
+  want.templates = g.templates;
+  want.settings = g.settings;
+  want.time = g.time;
+  want.ships = g.ships;
+  want.igms = g.igms;
+  want.library = g.library;
+  const auto wantImages = FileImages(want), backImages = FileImages(back);
+  for (const auto& [name, bytes] : wantImages) {
+    const auto same = std::find(backImages.begin(), backImages.end(), std::make_pair(name, bytes));
+    if (same == backImages.end()) throw std::logic_error(name + " does not read back from its text exactly");
+  }
+  if (backImages.size() != wantImages.size()) throw std::logic_error("the sources give other files");
+}
+
+SourceRenderer::~SourceRenderer() = default;
+
+// A record's text: its keys, then the bytes no key holds on reserved lines.
+// Reserved lines never touch a key's bytes, so the importer's reading of the
+// whole text is its reading of the keys over those bytes: that reading is
+// done here, once, and must give the record.
+template <class R, class B, class P>
+std::string SourceRenderer::Render(const char* file, const R& rec, B block, P parse) const {
+  Block b = block(*c_, rec);
+  const std::vector<uint8_t>& held = KeyHeld<R>();
+  R kept;
+  for (size_t i = 0; i < R::kSize; ++i)
+    if (!held[i]) kept.Bytes()[i] = rec.Bytes()[i];
+  Record keys = BlockRecord(file, b);
+  if (!((parser_.*parse)(keys, &kept) == rec))
+    throw std::logic_error(std::string(file) + ": a record does not read back exactly");
+  WriteReserved(b, rec, R{});
+  return Text(b);
+}
+
+std::string SourceRenderer::Planet(const PlanetRecord& p) const {
+  return Render(kPlanetsTxt, p, PlanetBlock, &SourceParser::Planet);
+}
+std::string SourceRenderer::Player(const PlayerRecord& p) const {
+  return Render(kPlayersTxt, p, PlayerBlock, &SourceParser::Player);
+}
+std::string SourceRenderer::Npc(const NpcRecord& n) const { return Render(kNpcsTxt, n, NpcBlock, &SourceParser::Npc); }
+
+std::string PlanetsHeader(bool templates) {
+  return SourceHeader(std::string(PlanetsName(templates)) + ": the planets, planet 1 first.");
+}
+std::string PlayersHeader() { return SourceHeader("TRADER.DAT: the players, player 1 first."); }
+std::string NpcsHeader(bool templates) {
+  return SourceHeader(std::string(NpcsName(templates)) + ": the NPCs, in file order.");
+}
+
+SourceFiles RenderSources(const GameFiles& g) {
+  const SourceRenderer renderer(g, NamesOf(g.planets, planet::Name), NamesOf(g.players, player::Handle));
+  SourceFiles out = renderer.Small();
+  if (g.planets) {
+    std::string& text = out[kPlanetsTxt] = PlanetsHeader(g.templates);
+    for (const PlanetRecord& p : *g.planets) text += renderer.Planet(p);
+  }
+  if (g.players) {
+    std::string& text = out[kPlayersTxt] = PlayersHeader();
+    for (const PlayerRecord& p : *g.players) text += renderer.Player(p);
+  }
+  if (g.npcs) {
+    std::string& text = out[kNpcsTxt] = NpcsHeader(g.templates);
+    for (const NpcRecord& n : *g.npcs) text += renderer.Npc(n);
+  }
   return out;
 }
 

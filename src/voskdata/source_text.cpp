@@ -14,8 +14,10 @@ void Fail(const std::string& file, int line, const std::string& what) {
 }
 
 std::string Lower(std::string_view s) {
+  // ASCII letters only: the C locale's tolower, without its cost.
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -27,13 +29,19 @@ std::string Trim(std::string_view s) {
 }
 
 bool ValueByte(uint8_t b) {
-  return std::string_view("\0\a\b\t\n\f\r\x1a\x1b", 9).find(static_cast<char>(b)) == std::string_view::npos;
+  return b >= 0x20 || std::string_view("\0\a\b\t\n\f\r\x1a\x1b", 9).find(static_cast<char>(b)) == std::string_view::npos;
 }
 
 std::string ToCp437(std::string_view utf8, const std::string& file, int line) {
   std::string out;
+  out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0x20 && lead < 0x7F) {  // printable ASCII is its own CP437 byte
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     size_t len = 0;
     if (lead < 0x80) {
@@ -83,10 +91,10 @@ std::string Presentable(std::string_view cp437) {
 
 std::string ToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    out += kDigits[static_cast<uint8_t>(c) >> 4];
-    out += kDigits[static_cast<uint8_t>(c) & 15];
+  std::string out(bytes.size() * 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out[2 * i] = kDigits[static_cast<uint8_t>(bytes[i]) >> 4];
+    out[2 * i + 1] = kDigits[static_cast<uint8_t>(bytes[i]) & 15];
   }
   return out;
 }
@@ -99,16 +107,20 @@ bool FromHex(std::string_view hex, std::string& bytes) {
     return -1;
   };
   bytes.clear();
-  std::string compact;
-  for (char c : hex)
-    if (c != ' ') compact += c;
-  if (compact.size() % 2) return false;
-  for (size_t i = 0; i < compact.size(); i += 2) {
-    const int hi = digit(compact[i]), lo = digit(compact[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes += static_cast<char>(hi << 4 | lo);
+  bytes.reserve(hex.size() / 2);
+  int high = -1;  // the first digit of a pair, once read
+  for (char c : hex) {
+    if (c == ' ') continue;  // blanks may part the pairs
+    const int d = digit(c);
+    if (d < 0) return false;
+    if (high < 0) {
+      high = d;
+    } else {
+      bytes.push_back(static_cast<char>(high << 4 | d));
+      high = -1;
+    }
   }
-  return true;
+  return high < 0;
 }
 
 size_t VisibleWidth(std::string_view text, bool* movesOff) {
@@ -181,26 +193,98 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener) {
-  std::vector<Record> records;
-  if (opener.empty()) records.emplace_back(name, 1);
-  const std::vector<std::string> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int lineNo = static_cast<int>(i + 1);
-    const std::string trimmed = Trim(lines[i]);
-    if (trimmed.empty() || trimmed[0] == '#') continue;
-    const size_t colon = trimmed.find(':');
-    if (colon == std::string::npos) Fail(name, lineNo, "expected \"key: value\"");
-    Entry e;
-    e.key = Lower(Trim(std::string_view(trimmed).substr(0, colon)));
-    e.value = ToCp437(Trim(std::string_view(trimmed).substr(colon + 1)), name, lineNo);
-    e.line = lineNo;
-    if (!opener.empty() && e.key == opener)
-      records.emplace_back(name, lineNo);
-    else if (records.empty())
-      Fail(name, lineNo, "the first record must start with \"" + std::string(opener) + ":\"");
-    records.back().Add(std::move(e));
+bool LineReader::Fill() {
+  if (!file_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  const size_t had = buffer_.size();
+  buffer_.resize(had + 65536);
+  const size_t n = std::fread(buffer_.data() + had, 1, 65536, file_);
+  buffer_.resize(had + n);
+  return n > 0;
+}
+
+bool LineReader::Next(std::string& line) {
+  if (!file_) {
+    if (text_.empty()) return false;
+    const size_t nl = text_.find('\n');
+    line.assign(text_.substr(0, nl));
+    text_.remove_prefix(nl == std::string_view::npos ? text_.size() : nl + 1);
+  } else {
+    size_t nl;
+    while ((nl = buffer_.find('\n', at_)) == std::string::npos)
+      if (!Fill()) break;
+    if (at_ >= buffer_.size()) return false;
+    const size_t end = nl == std::string::npos ? buffer_.size() : nl;
+    line.assign(buffer_, at_, end - at_);
+    at_ = nl == std::string::npos ? buffer_.size() : nl + 1;
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::optional<Entry> ParseEntry(const std::string& file, int lineNo, std::string_view line) {
+  size_t b = 0, e = line.size();
+  while (b < e && (line[b] == ' ' || line[b] == '\t')) ++b;
+  while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) --e;
+  const std::string_view trimmed = line.substr(b, e - b);
+  if (trimmed.empty() || trimmed[0] == '#') return std::nullopt;
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string_view::npos) Fail(file, lineNo, "expected \"key: value\"");
+  Entry entry;
+  entry.key = Lower(Trim(trimmed.substr(0, colon)));
+  entry.value = ToCp437(Trim(trimmed.substr(colon + 1)), file, lineNo);
+  entry.line = lineNo;
+  return entry;
+}
+
+bool RecordReader::NextEntry(Entry& e) {
+  while (lines_.Next(line_)) {
+    if (std::optional<Entry> entry = ParseEntry(name_, ++lineNo_, line_)) {
+      e = std::move(*entry);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RecordReader::Next(Record& r) {
+  if (opener_.empty()) {
+    if (started_) return false;
+    started_ = true;
+    r = Record(name_, 1);
+    Entry e;
+    while (NextEntry(e)) r.Add(std::move(e));
+    return true;
+  }
+  if (!started_) {
+    started_ = true;
+    Entry e;
+    if (!NextEntry(e)) return false;
+    if (e.key != opener_) Fail(name_, e.line, "the first record must start with \"" + opener_ + ":\"");
+    pending_ = std::move(e);
+  }
+  if (!pending_) return false;
+  r = Record(name_, pending_->line);
+  r.Add(std::move(*pending_));
+  pending_.reset();
+  Entry e;
+  while (NextEntry(e)) {
+    if (e.key == opener_) {
+      pending_ = std::move(e);
+      break;
+    }
+    r.Add(std::move(e));
+  }
+  return true;
+}
+
+std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener) {
+  LineReader lines(text);
+  RecordReader reader(name, lines, opener);
+  std::vector<Record> records;
+  Record r(name, 0);
+  while (reader.Next(r)) records.push_back(std::move(r));
   return records;
 }
 

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -92,9 +94,52 @@ class Record {
 // The lines of a file, CR LF or LF ended.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Reads one source file: blank lines and lines starting with "#" are
-// skipped; every other line is "key: value".  A line whose key is `opener`
-// starts a new record; an empty `opener` makes the whole file one record.
+// The lines of a source one at a time, CR LF or LF ended, from text in
+// memory or read from a file a buffer at a time (the file is not closed).
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  explicit LineReader(std::FILE* file) : file_(file) {}
+
+  bool Next(std::string& line);
+
+ private:
+  bool Fill();
+
+  std::string_view text_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  size_t at_ = 0;
+};
+
+// One "key: value" line of `file`, or nothing for a blank or "#" line.
+std::optional<Entry> ParseEntry(const std::string& file, int lineNo, std::string_view line);
+
+// The records of one source file, one at a time: blank lines and lines
+// starting with "#" are skipped; every other line is "key: value".  A line
+// whose key is `opener` starts a new record; an empty `opener` makes the
+// whole file one record.
+class RecordReader {
+ public:
+  RecordReader(std::string name, LineReader& lines, std::string_view opener)
+      : name_(std::move(name)), lines_(lines), opener_(opener) {}
+
+  // The next record into `r`; false after the last.
+  bool Next(Record& r);
+
+ private:
+  bool NextEntry(Entry& e);
+
+  std::string name_;
+  LineReader& lines_;
+  std::string opener_;
+  std::string line_;
+  int lineNo_ = 0;
+  std::optional<Entry> pending_;  // the opener line of the next record
+  bool started_ = false;
+};
+
+// A whole source file's records (see RecordReader).
 std::vector<Record> ReadRecords(const std::string& name, std::string_view text, std::string_view opener);
 
 // "name 12, other name -3": a list of names with a whole number after each.

@@ -27,8 +27,8 @@ constexpr const char* kHelp =
     "          gives the same files back.  Files a running game holds are waited for.\n"
     "  import  writes the game's files in GAMEDIR (made when missing) from the sources\n"
     "          in SRCDIR.  Any fault in the sources, or a file a game still holds after\n"
-    "          10 seconds, stops it before anything is written; each file is replaced\n"
-    "          whole.\n"
+    "          10 seconds, stops it before anything is written; the files are changed\n"
+    "          in place, all of them or none.\n"
     "  check   reports, one line each, what the game or voskset would trip over in\n"
     "          GAMEDIR; exit code 0 when it finds nothing, 1 when it does.  It never\n"
     "          writes.\n"
@@ -37,6 +37,12 @@ constexpr const char* kHelp =
     "\n"
     "Exit codes: 0 done, 1 check found something, 2 usage error or failure.\n"
     "See voskdata(1) for the source format.\n";
+
+// The warnings met so far, each once.
+void Warn(std::ostream& err, std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) err << "voskdata: warning: " << w << "\n";
+  warnings.clear();
+}
 
 int Usage(std::ostream& err, const std::string& why) {
   err << "voskdata: " << why << "\n" << kUsage;
@@ -82,21 +88,17 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
   try {
     RollBackUnfinishedChanges(files, operands[command == "import" ? 1 : 0]);
     if (command == "export") {
-      const GameFiles g = ReadGameDir(files, operands[0], templates, warnings);
-      for (const std::string& w : warnings) err << "voskdata: warning: " << w << "\n";
-      const SourceFiles sources = RenderSources(g);
-      SaveSources(operands[1], sources);
-      out << "exported " << operands[0] << " to " << operands[1] << ": " << sources.size() << " files\n";
+      const size_t count = ExportGame(files, operands[0], operands[1], templates, warnings);
+      Warn(err, warnings);
+      out << "exported " << operands[0] << " to " << operands[1] << ": " << count << " files\n";
       return 0;
     }
     if (command == "import") {
-      const SourceFiles sources = LoadSources(operands[0]);
-      const GameFiles g = ParseSources(sources, templates, warnings);
-      for (const std::string& w : warnings) err << "voskdata: warning: " << w << "\n";
-      const std::vector<std::string> written = WriteGameDir(files, operands[1], g);
+      const std::vector<std::string> written = ImportGame(files, operands[0], operands[1], templates, warnings);
+      Warn(err, warnings);
       out << "imported " << operands[0] << " into " << operands[1] << ":";
       for (const std::string& w : written) out << " " << w;
-      out << "\n";
+      out << (written.empty() ? " nothing differed\n" : "\n");
       return 0;
     }
     if (command == "report") {
@@ -107,8 +109,10 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
     for (const std::string& f : findings) out << f << "\n";
     return findings.empty() ? 0 : 1;
   } catch (const SourceError& e) {
+    Warn(err, warnings);
     err << "voskdata: " << e.what() << "\nnothing was written\n";
   } catch (const DataError& e) {
+    Warn(err, warnings);
     err << "voskdata: " << e.what() << "\n";
   } catch (const std::filesystem::filesystem_error& e) {
     err << "voskdata: " << e.what() << "\n";

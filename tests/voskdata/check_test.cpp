@@ -135,5 +135,28 @@ TEST(Check, WhatTheGameReadsFineIsNoFinding) {
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
+// A mistyped path is not an empty game: check and export say that no game
+// files are there and stop with 2, export writing nothing.
+TEST(NoGame, CheckAndExportOfADirectoryWithoutGameFilesAreErrors) {
+  TempGameDir dir;
+  const fs::path empty = dir.Path() / "empty", other = dir.Path() / "other", out = dir.Path() / "out";
+  fs::create_directories(empty);
+  fs::create_directories(other / "MAIL");
+  TempGameDir::WriteFile(other / "notes.txt", "not a game\n");
+  TempGameDir::WriteFile(other / "MAIL" / "IGM1.TXT", "x");
+  TempGameDir::WriteFile(other / "PLANETS.BAK", std::string(PlanetRecord::kSize, '\0'));
+  for (const fs::path& d : {empty, other}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", d.string()}, {"export", d.string(), out.string()}}) {
+      SCOPED_TRACE(args[0] + " " + d.string());
+      const auto r = RunTool(args);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("no game files were found in " + d.string()), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vosk

@@ -6,6 +6,7 @@
 
 #include "platform/dos_file.hpp"
 #include "platform/dos_peer.hpp"
+#include "support/write_path_support.hpp"
 #include "voskdata_fixture.hpp"
 
 namespace vosk {
@@ -66,6 +67,10 @@ TEST(ImportFaults, EachKindIsNamedByFileAndLineAndNothingIsWritten) {
        "outside 0 to 150"},
       {"reserved not hex", "ships.txt", "ship: Barge\nreserved 2: 0g\n", 2, "not hexadecimal"},
       {"reserved past the record", "ships.txt", "ship: Barge\nreserved 145: 0102\n", 2, "the record has 146 bytes"},
+      {"reserved reaching into a key", "ships.txt", "ship: Barge\nreserved 10: 0101\n", 2,
+       "the reserved bytes reach byte 11, which \"sold to\" holds"},
+      {"respect for player 0", "npcs.txt", "npc: Ghost\nrespect: #0 5\n", 2, "0 is outside 1 to 200"},
+      {"respect past the last player", "npcs.txt", "npc: Ghost\nrespect: #201 5\n", 2, "201 is outside 1 to 200"},
       {"text bytes of the wrong size", "ships.txt", "ship: Barge\nship bytes: 00\n", 2, "is 31 bytes in hex"},
       {"not in code page 437", "planets.txt", "planet: Snow \u2603\n", 1, "is not in code page 437"},
       {"a control code on the screen", "planets.txt", "planet: Arrow \u2190\n", 1, "is a control code on the PC screen"},
@@ -125,14 +130,17 @@ TEST(ImportWarnings, ScreenFitIsWarnedAboutAndImported) {
   EXPECT_NE(TempGameDir::ReadFile(demo.game / "PLANETS.ORG").find(std::string(79, 'w')), std::string::npos);
 }
 
-// A game node reads TRADER.DAT, sharing it deny-none: import waits the
-// editors' 10 seconds, then stops with every file as it was, the ones it
-// would have written before TRADER.DAT included.
+// A game node has TRADER.DAT open for writing: import waits the editors' 10
+// seconds, then stops with every file as it was, the ones it would have
+// written before TRADER.DAT included.  (A node that only reads a file does
+// not keep it from being written.)
 TEST(ImportHeldFiles, AFileHeldPastTheWaitStopsTheImportWithNothingWritten) {
   DemoGame demo;
   const auto before = Snapshot(demo.game);
   std::ofstream(demo.src / "game.txt", std::ios::trunc) << "day: 28\n";
-  testing::Peer node((demo.game / "TRADER.DAT").string(), dos::ModeByte(dos::Access::Read, dos::Sharing::DenyNone));
+  demo.Append("players.txt", "player: Newcomer\n");
+  testing::Peer node((demo.game / "TRADER.DAT").string(),
+                     dos::ModeByte(dos::Access::ReadWrite, dos::Sharing::DenyNone));
   ASSERT_EQ(node.Result(), 0);
   testing::FakeMachine m;
   const auto r = demo.Import(&m);
@@ -155,6 +163,58 @@ TEST(ImportHeldFiles, AFileLetGoDuringTheWaitIsWritten) {
   const auto r = demo.Import(&m);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(TempGameDir::ReadFile(demo.game / "TIME.DAT"), "28\r\n");
+}
+
+// Import is one change of the write path: killed at any step of it, the next
+// start of voskdata (here a check) rolls it back, and every file is as before
+// or as after, never some of each; no journal is left.
+TEST(ImportKilled, AtEveryStepTheGameIsWhollyBeforeOrWhollyAfter) {
+  DemoGame demo;
+  std::ofstream(demo.src / "game.txt", std::ios::trunc) << "day: 28\n";  // TIME.DAT: one record in place
+  demo.Append("players.txt", "player: Newcomer\n");                        // TRADER.DAT: longer, whole
+  std::string planets = TempGameDir::ReadFile(demo.src / "planets.txt");   // PLANETS.ORG: one record
+  planets.replace(planets.find("population: "), 12, "population: 1");
+  TempGameDir::WriteFile(demo.src / "planets.txt", planets);
+
+  auto game = [&] {
+    auto files = Snapshot(demo.game);
+    files.erase("ERROR.LOG");  // where each rollback is logged
+    return files;
+  };
+  auto restore = [&](const std::map<std::string, std::string>& files) {
+    fs::remove_all(demo.game);
+    for (const auto& [name, bytes] : files) {
+      fs::create_directories((demo.game / name).parent_path());
+      TempGameDir::WriteFile(demo.game / name, bytes);
+    }
+  };
+  const auto before = game();
+  ASSERT_EQ(demo.Import().code, 0);
+  const auto after = game();
+  ASSERT_NE(after, before);
+  const std::vector<std::string> changed = {"TIME.DAT", "TRADER.DAT", "PLANETS.ORG"};
+  for (const std::string& name : changed) EXPECT_NE(after.at(name), before.at(name)) << name;
+
+  int killedAfter = 0, recovered = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE(step);
+    restore(before);
+    const int status = testing::RunKilledAt(step, [&] { return demo.Import().code; });
+    ASSERT_TRUE(status == 0 || status == testing::kKilled) << status;
+    recovered += testing::JournalsIn(demo.game.string());
+    RunTool({"check", demo.game.string()});
+    const auto now = game();
+    EXPECT_TRUE(now == before || now == after);
+    EXPECT_EQ(testing::JournalsIn(demo.game.string()), 0);
+    if (status == testing::kKilled && now == after) ++killedAfter;
+    if (status == 0) {
+      EXPECT_EQ(now, after);
+      EXPECT_GT(step, 4);  // the journal's steps and a step per file at least
+      break;
+    }
+  }
+  EXPECT_EQ(killedAfter, 1) << "only a kill after the journal is gone leaves the import made";
+  EXPECT_GT(recovered, 2) << "kills with a journal left, rolled back by the next start";
 }
 
 TEST(ExportHeldFiles, AFileAGameWritesIsWaitedForThenRefused) {

@@ -118,11 +118,18 @@ TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
   TempGameDir dir;
   const GameFiles g = RandomGame(99);
   const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
-  fs::create_directories(game / "MAIL");
-  for (const auto& [name, bytes] : voskdata::FileImages(g)) {
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    TempGameDir::WriteFile(game / path, bytes);
+  {
+    // The whole game in memory, written and read back.
+    testing::FakeMachine m;
+    FileState files(m);
+    EXPECT_EQ(voskdata::WriteGameDir(files, game, g).size(), voskdata::FileImages(g).size());
+    for (const auto& [name, bytes] : voskdata::FileImages(g)) {
+      std::string path = name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      EXPECT_EQ(TempGameDir::ReadFile(game / path), bytes) << name;
+    }
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(voskdata::ReadGameDir(files, game, g.templates, warnings) == g);
   }
   const std::string flag = g.templates ? "--templates" : "";
   std::vector<std::string> exportArgs = {"export", game.string(), text.string()};
@@ -136,6 +143,103 @@ TEST(RoundTrip, RandomFilesOnDiskGoOutAndBackThroughTheProgram) {
   const auto in = RunTool(importArgs);
   ASSERT_EQ(in.code, 0) << in.err;
   EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
+// TIME.DAT in the forms the game and older tools leave: only the game's own
+// form is "day:", every other keeps its exact bytes.
+TEST(RoundTrip, TimeDatComesBackByteForByteInEachForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12", "time file: 3132"},     {"12\n", "time file: 31320a"},         {"0012\r\n", "time file: 303031320d0a"},
+      {"12x\r\n", "time file: 3132780d0a"}, {"28\r\n", "day: 28"},
+  };
+  for (const auto& [bytes, line] : cases) {
+    SCOPED_TRACE(line);
+    GameFiles g;
+    g.time = bytes;
+    const SourceFiles text = RenderSources(g);
+    EXPECT_NE(text.at("game.txt").find("\n" + line + "\n"), std::string::npos) << text.at("game.txt");
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ParseSources(text, false, warnings).time, bytes);
+  }
+}
+
+// voskset's Add planets copies planet 1, name included: a name that finds
+// two records is never used as a reference, the number is.
+TEST(RoundTrip, RecordsSharingANameAreReferredToByNumber) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  std::string planets = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  planets += planets.substr(0, PlanetRecord::kSize);
+  TempGameDir::WriteFile(game / "PLANETS.ORG", planets);
+  const int copy = static_cast<int>(planets.size() / PlanetRecord::kSize);
+  auto players = testing::WholeRecords<PlayerRecord>(game / "TRADER.DAT");
+  players[0].Set(player::CurrentPlanetNumber, copy);
+  players[1].Set(player::Handle, players[0].Get(player::Handle));
+  std::string trader;
+  for (const PlayerRecord& p : players) trader.append(p.Bytes().begin(), p.Bytes().end());
+  TempGameDir::WriteFile(game / "TRADER.DAT", trader);
+  TempGameDir::WriteFile(game / "MAIL" / ("IGM" + std::to_string(copy) + ".DAT"), "Copy|C.BAT|\r\n");
+
+  const auto out = RunTool({"export", "--templates", game.string(), text.string()});
+  ASSERT_EQ(out.code, 0) << out.err;
+  const std::string playersTxt = TempGameDir::ReadFile(text / "players.txt");
+  const std::string igmsTxt = TempGameDir::ReadFile(text / "igms.txt");
+  EXPECT_NE(playersTxt.find("\nplanet: #" + std::to_string(copy) + "\n"), std::string::npos) << playersTxt;
+  EXPECT_NE(igmsTxt.find("\nplanet: #1\n"), std::string::npos) << igmsTxt;
+  EXPECT_NE(igmsTxt.find("\nplanet: #" + std::to_string(copy) + "\n"), std::string::npos) << igmsTxt;
+  EXPECT_NE(TempGameDir::ReadFile(text / "npcs.txt").find("#1 20"), std::string::npos);  // respect
+  const auto in = RunTool({"import", "--templates", text.string(), again.string()});
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
+// Records are read and written a buffer at a time: files many buffers long,
+// records across the buffers' edges, CR LF line ends as an editor may leave
+// them, all come back exactly.
+TEST(RoundTrip, GamesLargerThanTheReadBuffersGoOutAndBackThroughTheProgram) {
+  TempGameDir dir;
+  std::mt19937 rng(7);
+  GameFiles g;
+  g.planets = RandomRecords<PlanetRecord>(rng, 40);
+  g.players = RandomRecords<PlayerRecord>(rng, 150);
+  g.npcs = RandomRecords<NpcRecord>(rng, 60);
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text", again = dir.Path() / "again";
+  fs::create_directories(game);
+  for (const auto& [name, bytes] : voskdata::FileImages(g)) TempGameDir::WriteFile(game / name, bytes);
+  ASSERT_EQ(RunTool({"export", game.string(), text.string()}).code, 0);
+  ASSERT_GT(fs::file_size(text / "players.txt"), 4 * 65536u);
+  std::string crlf;
+  for (char c : TempGameDir::ReadFile(text / "npcs.txt")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  TempGameDir::WriteFile(text / "npcs.txt", crlf);
+  const auto in = RunTool({"import", text.string(), again.string()});
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(Snapshot(again), Snapshot(game));
+}
+
+// An import writes only what differs from what the game holds: nothing for
+// the sources of the very game, one record for one edit.
+TEST(RoundTrip, AnImportWritesOnlyWhatDiffers) {
+  TempGameDir dir;
+  const fs::path game = dir.Path() / "game", text = dir.Path() / "text";
+  ASSERT_EQ(RunTool({"import", "--templates", testing::kDemoSources.string(), game.string()}).code, 0);
+  ASSERT_EQ(RunTool({"export", "--templates", game.string(), text.string()}).code, 0);
+  const auto same = RunTool({"import", "--templates", text.string(), game.string()});
+  EXPECT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(same.out, "imported " + text.string() + " into " + game.string() + ": nothing differed\n");
+
+  std::string planets = TempGameDir::ReadFile(text / "planets.txt");
+  const size_t at = planets.find("\npopulation: ", planets.find("\nplanet: ", planets.find("\nplanet: ") + 1));
+  planets.insert(at + 13, "1");  // the second planet's population
+  TempGameDir::WriteFile(text / "planets.txt", planets);
+  const std::string before = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  const auto one = RunTool({"import", "--templates", text.string(), game.string()});
+  EXPECT_EQ(one.out, "imported " + text.string() + " into " + game.string() + ": PLANETS.ORG\n");
+  const std::string after = TempGameDir::ReadFile(game / "PLANETS.ORG");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, PlanetRecord::kSize), before.substr(0, PlanetRecord::kSize));
+  EXPECT_NE(after.substr(PlanetRecord::kSize, PlanetRecord::kSize), before.substr(PlanetRecord::kSize, PlanetRecord::kSize));
+  EXPECT_EQ(after.substr(2 * PlanetRecord::kSize), before.substr(2 * PlanetRecord::kSize));
 }
 
 // A second export into the same directory leaves no source behind that the
