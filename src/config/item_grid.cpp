@@ -7,6 +7,7 @@
 #include "console/pop_box.hpp"
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
+#include "data/item_price.hpp"
 
 namespace vosk {
 namespace {
@@ -15,13 +16,6 @@ constexpr int kNameWidth = 30;
 constexpr int kValueColumn = 48;
 constexpr int kPriceColumn = 53;
 constexpr int kFieldBackground = 1, kFieldForeground = 15;
-
-// base x rate / 100 in 32-bit arithmetic: the product wraps as the game's
-// does, the fraction is dropped toward zero.
-int32_t PriceAt(int32_t basePrice, int32_t rate) {
-  const auto product = static_cast<int32_t>(static_cast<uint32_t>(basePrice) * static_cast<uint32_t>(rate));
-  return product / 100;
-}
 
 }  // namespace
 
@@ -45,7 +39,7 @@ void EditItemGrid(Console& con, const GameSettings& settings, const ItemGridSour
     if (source.ratesWithPrice) {
       ColorWrite(con, line + "  `%:`0 %" + LongToStr(value));
       scr.GotoXY(kPriceColumn, row);
-      ColorWrite(con, "`0(`%" + LongToStr(PriceAt(settings.Get(game::Items::BasePrice, i), value)) + "`0)");
+      ColorWrite(con, "`0(`%" + LongToStr(ItemPrice(settings.Get(game::Items::BasePrice, i), value)) + "`0)");
     } else {
       ColorWrite(con, line + "  `% :`0 " + LongToStr(value));
     }
