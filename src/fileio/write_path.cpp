@@ -766,7 +766,8 @@ struct WriteTransaction::Impl {
     }
     // The old bytes themselves are copied by WriteJournal.
     for (auto [from, to] : merged)
-      for (int64_t at = from; at < to; at += kMaxRegion) rec.regions.push_back(Region{at, std::min(to - at, kMaxRegion), 0});
+      for (int64_t at = from; at < to; at += kMaxRegion)
+        rec.regions.push_back(Region{at, std::min(to - at, kMaxRegion), 0});
     return dos::kOk;
   }
 
@@ -930,7 +931,9 @@ struct WriteTransaction::Impl {
       }
       for (const Action& a : p.actions) {
         p.touched = true;
-        int rc = a.cut ? CutAt(p.file, a.offset) : a.source.fd >= 0 ? CopyIn(p, a) : WriteAtFile(p.file, a.offset, a.bytes);
+        int rc = a.cut                ? CutAt(p.file, a.offset)
+                 : a.source.fd >= 0 ? CopyIn(p, a)
+                                    : WriteAtFile(p.file, a.offset, a.bytes);
         if (rc != dos::kOk) return FailOn(p, rc);
         fault.Step();
       }
