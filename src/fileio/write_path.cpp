@@ -11,15 +11,17 @@
 //      region here, under the transaction's own open.
 //   2. Journal.  For every byte range a planned write or cut will change,
 //      the old bytes (and each file's old length, -1 for a missing file) go
-//      into the rollback journal, written with one write call, flushed, and
-//      the directory entry flushed too.
+//      into the rollback journal, copied from the file a block (1 MB) at a
+//      time, then flushed, and the directory entry flushed too.
 //   3. Change.  Each planned write is one write call (a record, a line, a
-//      whole Replace); cuts follow; every changed file is flushed.
+//      whole Replace); a change queued from a descriptor (WriteFrom,
+//      ReplaceFrom) is copied from it a block at a time; cuts follow; every
+//      changed file is flushed.
 //   4. Remove the journal.  Where it cannot be unlinked it is emptied: an
 //      empty journal is never rolled back.
 //
-// A step that fails in 3 rolls back at once from the bytes kept in memory;
-// a process killed in 3 leaves the journal, which the next program to start
+// A step that fails in 3 rolls back at once, reading the old bytes back from
+// the journal a block at a time; a process killed in 3 leaves the journal, which the next program to start
 // in the game directory rolls back (RecoverJournals).
 //
 // The journal is `VOSKJRNL.<pid>` in the game directory (`VOSKJRNL.<pid>.<n>`
@@ -40,6 +42,9 @@
 //     u32 region count, then per region: i64 offset, u32 length, the old bytes
 //   u64 FNV-1a of everything above, "VOSKEND1"
 // A journal without its whole tail was cut short before any file changed.
+// Neither writing nor reading a journal holds it in memory: it is written,
+// checked and rolled back a block at a time, so a region may be of any size
+// below 4 GB (a longer range is journalled as several regions).
 #include "fileio/write_path.hpp"
 
 #include <dirent.h>
@@ -70,6 +75,8 @@ constexpr char kJournalStem[] = "VOSKJRNL.";
 constexpr size_t kBootIdSize = 36;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr size_t kTextBlock = 128;
+constexpr size_t kBlock = size_t{1} << 20;         // what a copy holds at a time
+constexpr int64_t kMaxRegion = int64_t{1} << 30;  // a journal region's length is a u32
 constexpr uint8_t kWriteMode = dos::ModeByte(dos::Access::ReadWrite, dos::Sharing::DenyWrite);
 
 // ---- the fault-injection point -------------------------------------------
@@ -80,7 +87,8 @@ constexpr uint8_t kWriteMode = dos::ModeByte(dos::Access::ReadWrite, dos::Sharin
 // maker that still runs.
 //
 // The steps of a commit: 1 journal created, 2 journal written, 3 journal
-// flushed, then one per write or cut of a file, one per file flushed, and
+// flushed, then one per write or cut of a file (a streamed change, copied
+// in several write calls, is one step), one per file flushed, and
 // the last one once the journal is gone.  A recovery steps once per file
 // put back.
 class FaultPoint {
@@ -150,8 +158,9 @@ void PutU(std::string& out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-uint64_t Fnv1a(std::string_view s) {
-  uint64_t h = 1469598103934665603ULL;
+constexpr uint64_t kFnvStart = 1469598103934665603ULL;
+
+uint64_t Fnv1a(uint64_t h, std::string_view s) {
   for (unsigned char c : s) {
     h ^= c;
     h *= 1099511628211ULL;
@@ -159,34 +168,115 @@ uint64_t Fnv1a(std::string_view s) {
   return h;
 }
 
+uint64_t GetU(const char* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  return v;
+}
+
+// Exactly `n` bytes at `offset` of `fd`; false when they are not all there.
+bool PreadAll(int fd, int64_t offset, char* out, size_t n) {
+  while (n > 0) {
+    ssize_t got = pread(fd, out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Reads a journal's fields from its descriptor, up to `end`.
 class Reader {
  public:
-  explicit Reader(std::string_view s) : s_(s) {}
+  Reader(int fd, int64_t end) : fd_(fd), end_(end) {}
   bool U(uint64_t& v, int bytes) {
-    if (s_.size() - pos_ < static_cast<size_t>(bytes)) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint64_t{static_cast<unsigned char>(s_[pos_ + i])} << (8 * i);
+    char b[8];
+    if (end_ - pos_ < bytes || !PreadAll(fd_, pos_, b, static_cast<size_t>(bytes))) return false;
+    v = GetU(b, bytes);
     pos_ += bytes;
     return true;
   }
   bool Bytes(std::string& out, uint64_t n) {
-    if (s_.size() - pos_ < n) return false;
-    out.assign(s_.substr(pos_, n));
-    pos_ += n;
+    if (static_cast<uint64_t>(end_ - pos_) < n) return false;
+    out.assign(n, '\0');
+    if (!PreadAll(fd_, pos_, out.data(), n)) return false;
+    pos_ += static_cast<int64_t>(n);
     return true;
   }
-  size_t Pos() const { return pos_; }
+  bool Skip(uint64_t n) {
+    if (static_cast<uint64_t>(end_ - pos_) < n) return false;
+    pos_ += static_cast<int64_t>(n);
+    return true;
+  }
+  int64_t Pos() const { return pos_; }
 
  private:
-  std::string_view s_;
-  size_t pos_ = 0;
+  int fd_;
+  int64_t end_;
+  int64_t pos_ = 0;
+};
+
+// Writes a journal a block at a time, summing what it writes.
+class JournalWriter {
+ public:
+  explicit JournalWriter(int fd) : fd_(fd) {}
+  bool Put(std::string_view s) {
+    hash_ = Fnv1a(hash_, s);
+    return PutUnsummed(s);
+  }
+  bool PutU(uint64_t v, int bytes) {
+    std::string b;
+    vosk::PutU(b, v, bytes);
+    return Put(b);
+  }
+  // The sum and the tail, then everything still buffered.
+  bool Finish(std::string_view tail) {
+    std::string b;
+    vosk::PutU(b, hash_, 8);
+    b.append(tail);
+    return PutUnsummed(b) && Flush();
+  }
+  int64_t Pos() const { return pos_; }
+  int Error() const { return error_; }
+
+ private:
+  bool PutUnsummed(std::string_view s) {
+    buf_.append(s);
+    pos_ += static_cast<int64_t>(s.size());
+    return buf_.size() < kBlock || Flush();
+  }
+  bool Flush() {
+    const char* p = buf_.data();
+    size_t left = buf_.size();
+    while (left > 0) {
+      ssize_t put = write(fd_, p, left);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        error_ = put < 0 ? errno : ENOSPC;
+        return false;
+      }
+      p += put;
+      left -= static_cast<size_t>(put);
+    }
+    buf_.clear();
+    return true;
+  }
+
+  int fd_;
+  std::string buf_;
+  uint64_t hash_ = kFnvStart;
+  int64_t pos_ = 0;
+  int error_ = 0;
 };
 
 // ---- the journal's contents ----------------------------------------------
 
 struct Region {
   int64_t offset = 0;
-  std::string old;
+  int64_t length = 0;
+  int64_t at = 0;  // where its old bytes start in the journal
 };
 
 struct FileRecord {
@@ -196,67 +286,54 @@ struct FileRecord {
   std::vector<Region> regions;
 };
 
-std::string EncodeJournal(const Maker& m, const std::vector<FileRecord>& files) {
-  std::string j(kMagic, 8);
-  PutU(j, m.pid, 4);
-  PutU(j, m.start, 8);
-  std::string boot = m.boot;
-  boot.resize(kBootIdSize, '\0');
-  j += boot;
-  PutU(j, files.size(), 4);
-  for (const FileRecord& f : files) {
-    PutU(j, f.path.size(), 4);
-    j += f.path;
-    PutU(j, f.dev, 8);
-    PutU(j, f.ino, 8);
-    PutU(j, static_cast<uint64_t>(f.oldLength), 8);
-    PutU(j, f.regions.size(), 4);
-    for (const Region& r : f.regions) {
-      PutU(j, static_cast<uint64_t>(r.offset), 8);
-      PutU(j, r.old.size(), 4);
-      j += r.old;
-    }
-  }
-  PutU(j, Fnv1a(j), 8);
-  j.append(kTail, 8);
-  return j;
-}
-
 // Reads the maker (whatever of it is there) and, for a whole journal, its
-// files.  False for a journal cut short or damaged.
-bool DecodeJournal(std::string_view j, Maker& m, std::vector<FileRecord>& files) {
-  Reader r(j);
+// files (their regions' old bytes stay in the journal).  False for a journal
+// cut short or damaged.
+bool DecodeJournal(int fd, int64_t size, Maker& m, std::vector<FileRecord>& files) {
+  Reader r(fd, size);
   std::string magic;
   uint64_t v = 0;
   if (!r.Bytes(magic, 8) || magic != std::string_view(kMagic, 8)) return false;
   if (!r.U(v, 4)) return false;
   m.pid = static_cast<uint32_t>(v);
   if (!r.U(m.start, 8) || !r.Bytes(m.boot, kBootIdSize)) return false;
-  if (j.size() < 16 || j.substr(j.size() - 8) != std::string_view(kTail, 8)) return false;
-  Reader sum(j.substr(j.size() - 16, 8));
-  uint64_t stored = 0;
-  sum.U(stored, 8);
-  if (stored != Fnv1a(j.substr(0, j.size() - 16))) return false;
+  char tail[16];
+  if (size < 16 || !PreadAll(fd, size - 16, tail, sizeof tail) || std::string_view(tail + 8, 8) != kTail)
+    return false;
+  uint64_t sum = kFnvStart;
+  std::string block;
+  for (int64_t at = 0; at < size - 16;) {
+    block.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), size - 16 - at)));
+    if (!PreadAll(fd, at, block.data(), block.size())) return false;
+    sum = Fnv1a(sum, block);
+    at += static_cast<int64_t>(block.size());
+  }
+  if (GetU(tail, 8) != sum) return false;
+  Reader body(fd, size - 16);
+  if (!body.Skip(r.Pos())) return false;
   uint64_t count = 0;
-  if (!r.U(count, 4)) return false;
+  if (!body.U(count, 4)) return false;
   files.clear();
   for (uint64_t i = 0; i < count; ++i) {
     FileRecord f;
     uint64_t len = 0, len2 = 0, regions = 0;
-    if (!r.U(len, 4) || !r.Bytes(f.path, len) || !r.U(f.dev, 8) || !r.U(f.ino, 8) || !r.U(len2, 8) ||
-        !r.U(regions, 4))
+    if (!body.U(len, 4) || !body.Bytes(f.path, len) || !body.U(f.dev, 8) || !body.U(f.ino, 8) ||
+        !body.U(len2, 8) || !body.U(regions, 4))
       return false;
     f.oldLength = static_cast<int64_t>(len2);
     for (uint64_t k = 0; k < regions; ++k) {
       Region reg;
       uint64_t off = 0, n = 0;
-      if (!r.U(off, 8) || !r.U(n, 4) || !r.Bytes(reg.old, n)) return false;
+      if (!body.U(off, 8) || !body.U(n, 4)) return false;
       reg.offset = static_cast<int64_t>(off);
-      f.regions.push_back(std::move(reg));
+      reg.length = static_cast<int64_t>(n);
+      reg.at = body.Pos();
+      if (!body.Skip(n)) return false;
+      f.regions.push_back(reg);
     }
     files.push_back(std::move(f));
   }
-  return r.Pos() == j.size() - 16;
+  return body.Pos() == size - 16;
 }
 
 // ---- where journals live -------------------------------------------------
@@ -365,20 +442,31 @@ int CutAt(dos::File& f, int64_t length) {
 }
 
 // Puts the file back as the journal record says: old length first, then
-// every old region, flushed.
-int RestoreFile(dos::File& f, const FileRecord& rec) {
+// every old region, copied from the journal a block at a time, flushed.
+int RestoreFile(dos::File& f, const FileRecord& rec, int journal) {
   if (int rc = CutAt(f, rec.oldLength)) return rc;
+  std::string block;
   for (const Region& r : rec.regions)
-    if (int rc = WriteAtFile(f, r.offset, r.old)) return rc;
+    for (int64_t done = 0; done < r.length;) {
+      block.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), r.length - done)));
+      if (!PreadAll(journal, r.at + done, block.data(), block.size())) return dos::kReadFault;
+      if (int rc = WriteAtFile(f, r.offset + done, block)) return rc;
+      done += static_cast<int64_t>(block.size());
+    }
   return dos::Sync(f);
 }
 
 // True when the file already holds what the journal would put back.
-bool AsJournalSays(dos::File& f, int64_t length, const FileRecord& rec) {
+bool AsJournalSays(dos::File& f, int64_t length, const FileRecord& rec, int journal) {
   if (length != rec.oldLength) return false;
-  std::string now;
+  std::string now, old;
   for (const Region& r : rec.regions)
-    if (ReadAt(f, r.offset, r.old.size(), now) != dos::kOk || now != r.old) return false;
+    for (int64_t done = 0; done < r.length;) {
+      old.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), r.length - done)));
+      if (!PreadAll(journal, r.at + done, old.data(), old.size())) return false;
+      if (ReadAt(f, r.offset + done, old.size(), now) != dos::kOk || now != old) return false;
+      done += static_cast<int64_t>(old.size());
+    }
   return true;
 }
 
@@ -396,7 +484,14 @@ std::string CauseOf(int rc) {
 
 namespace {
 
-enum class OpKind { WriteAt, AppendRecord, AppendLine, Replace, Merge };
+enum class OpKind { WriteAt, AppendRecord, AppendLine, Replace, Merge, WriteFrom, ReplaceFrom };
+
+// Bytes that stay in a caller's file until the commit copies them.
+struct Source {
+  int fd = -1;
+  int64_t offset = 0;
+  int64_t size = 0;
+};
 
 struct Op {
   OpKind kind;
@@ -406,12 +501,16 @@ struct Op {
   std::string base;   // Merge only
   std::size_t recordSize = 0;
   std::vector<FieldSpan> spans;
+  Source source;  // WriteFrom and ReplaceFrom
 };
 
 struct Action {
   bool cut = false;  // cut (or extend) the file to `offset`
   int64_t offset = 0;
   std::string bytes;
+  Source source;  // in place of `bytes` when source.fd >= 0
+
+  int64_t Size() const { return source.fd >= 0 ? source.size : static_cast<int64_t>(bytes.size()); }
 };
 
 struct FilePlan {
@@ -514,7 +613,14 @@ struct WriteTransaction::Impl {
         continue;
       }
       int64_t from = std::max(a.offset, offset);
-      int64_t to = std::min(a.offset + static_cast<int64_t>(a.bytes.size()), end);
+      int64_t to = std::min(a.offset + a.Size(), end);
+      if (from >= to) continue;
+      if (a.source.fd >= 0) {
+        if (!PreadAll(a.source.fd, a.source.offset + (from - a.offset), out.data() + (from - offset),
+                      static_cast<size_t>(to - from)))
+          return FailOn(p, dos::kReadFault);
+        continue;
+      }
       for (int64_t i = from; i < to; ++i)
         out[static_cast<size_t>(i - offset)] = a.bytes[static_cast<size_t>(i - a.offset)];
     }
@@ -523,20 +629,45 @@ struct WriteTransaction::Impl {
 
   void PlanWrite(FilePlan& p, int64_t offset, std::string bytes) {
     p.length = std::max(p.length, offset + static_cast<int64_t>(bytes.size()));
-    p.actions.push_back(Action{false, offset, std::move(bytes)});
+    p.actions.push_back(Action{false, offset, std::move(bytes), {}});
+  }
+  void PlanWriteFrom(FilePlan& p, int64_t offset, Source source) {
+    p.length = std::max(p.length, offset + source.size);
+    p.actions.push_back(Action{false, offset, {}, source});
   }
   void PlanCut(FilePlan& p, int64_t length) {
     if (length >= p.length) return;
     p.length = length;
-    p.actions.push_back(Action{true, length, {}});
+    p.actions.push_back(Action{true, length, {}, {}});
   }
 
   int PlanOp(Op& op) {
-    const bool mayCreate = op.kind != OpKind::WriteAt && op.kind != OpKind::Merge;
+    const bool mayCreate = op.kind != OpKind::WriteAt && op.kind != OpKind::Merge && op.kind != OpKind::WriteFrom;
     FilePlan* p = nullptr;
     if (int rc = PlanFor(op.path, mayCreate, p)) return rc;
     switch (op.kind) {
       case OpKind::WriteAt: PlanWrite(*p, op.offset, std::move(op.bytes)); break;
+      case OpKind::WriteFrom: PlanWriteFrom(*p, op.offset, op.source); break;
+      case OpKind::ReplaceFrom: {
+        const int64_t size = op.source.size;
+        if (p->existed && p->length == size) {
+          // Compared a block at a time: nothing is written when the file
+          // already holds the content.
+          bool same = true;
+          std::string now, want;
+          for (int64_t at = 0; same && at < size; at += static_cast<int64_t>(kBlock)) {
+            const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), size - at));
+            if (int rc = View(*p, at, n, now)) return rc;
+            want.resize(n);
+            if (!PreadAll(op.source.fd, op.source.offset + at, want.data(), n)) return FailOn(*p, dos::kReadFault);
+            same = now == want;
+          }
+          if (same) break;
+        }
+        if (size > 0 || !p->existed) PlanWriteFrom(*p, 0, op.source);
+        PlanCut(*p, size);
+        break;
+      }
       case OpKind::AppendRecord: {
         const auto size = static_cast<int64_t>(op.recordSize == 0 ? op.bytes.size() : op.recordSize);
         const int64_t at = size == 0 ? p->length : p->length / size * size;
@@ -621,7 +752,7 @@ struct WriteTransaction::Impl {
     std::vector<std::pair<int64_t, int64_t>> ranges;
     for (const Action& a : p.actions) {
       int64_t from = a.offset;
-      int64_t to = a.cut ? p.oldLength : a.offset + static_cast<int64_t>(a.bytes.size());
+      int64_t to = a.cut ? p.oldLength : a.offset + a.Size();
       to = std::min(to, p.oldLength);
       if (from < to) ranges.emplace_back(from, to);
     }
@@ -633,19 +764,47 @@ struct WriteTransaction::Impl {
       else
         merged.push_back(r);
     }
-    for (auto [from, to] : merged) {
-      Region reg;
-      reg.offset = from;
-      if (int rc = ReadAt(p.file, from, static_cast<size_t>(to - from), reg.old)) return FailOn(p, rc);
-      if (static_cast<int64_t>(reg.old.size()) != to - from) return FailOn(p, dos::kReadFault);
-      rec.regions.push_back(std::move(reg));
+    // The old bytes themselves are copied by WriteJournal.
+    for (auto [from, to] : merged)
+      for (int64_t at = from; at < to; at += kMaxRegion)
+        rec.regions.push_back(Region{at, std::min(to - at, kMaxRegion), 0});
+    return dos::kOk;
+  }
+
+  // The journal's contents after its maker: every journalled file's record,
+  // the old bytes read from the file a block at a time; each region learns
+  // where its bytes are in the journal.
+  int PutRecords(JournalWriter& w, const std::vector<size_t>& journaled, std::vector<FileRecord>& records) {
+    const std::string pid = std::to_string(getpid());
+    auto writeFailed = [&] {
+      return Fail(std::string(kJournalStem) + pid, dos::kWriteFault, dos::CauseText(dos::CauseFromErrno(w.Error())));
+    };
+    if (!w.PutU(journaled.size(), 4)) return writeFailed();
+    std::string block;
+    for (size_t i : journaled) {
+      FileRecord& f = records[i];
+      if (!w.PutU(f.path.size(), 4) || !w.Put(f.path) || !w.PutU(f.dev, 8) || !w.PutU(f.ino, 8) ||
+          !w.PutU(static_cast<uint64_t>(f.oldLength), 8) || !w.PutU(f.regions.size(), 4))
+        return writeFailed();
+      for (Region& r : f.regions) {
+        if (!w.PutU(static_cast<uint64_t>(r.offset), 8) || !w.PutU(static_cast<uint64_t>(r.length), 4))
+          return writeFailed();
+        r.at = w.Pos();
+        for (int64_t done = 0; done < r.length;) {
+          const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), r.length - done));
+          if (int rc = ReadAt(plans[i]->file, r.offset + done, n, block)) return FailOn(*plans[i], rc);
+          if (block.size() != n) return FailOn(*plans[i], dos::kReadFault);
+          if (!w.Put(block)) return writeFailed();
+          done += static_cast<int64_t>(n);
+        }
+      }
     }
     return dos::kOk;
   }
 
   // Creates the journal (beside the files, else in the state directory),
-  // writes it in one call and flushes it.
-  int WriteJournal(const std::string& content) {
+  // writes it a block at a time and flushes it.
+  int WriteJournal(const std::vector<size_t>& journaled, std::vector<FileRecord>& records) {
     const std::string dir = DirOf(gameDir);
     const std::string pid = std::to_string(getpid());
     auto tryCreate = [&](const std::string& where, const std::string& prefix) -> int {
@@ -674,18 +833,19 @@ struct WriteTransaction::Impl {
     }
     LockWhole(journalFd);
     fault.Step();
-    const char* p = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-      ssize_t put = write(journalFd, p, left);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        const int e = put < 0 ? errno : ENOSPC;
-        DropJournal();
-        return Fail(std::string(kJournalStem) + pid, dos::kWriteFault, dos::CauseText(dos::CauseFromErrno(e)));
-      }
-      p += put;
-      left -= static_cast<size_t>(put);
+    JournalWriter w(journalFd);
+    const Maker m = ThisProcess();
+    std::string boot = m.boot;
+    boot.resize(kBootIdSize, '\0');
+    int rc = dos::kOk;
+    if (!w.Put(std::string_view(kMagic, 8)) || !w.PutU(m.pid, 4) || !w.PutU(m.start, 8) || !w.Put(boot))
+      rc = Fail(std::string(kJournalStem) + pid, dos::kWriteFault, dos::CauseText(dos::CauseFromErrno(w.Error())));
+    if (rc == dos::kOk) rc = PutRecords(w, journaled, records);
+    if (rc == dos::kOk && !w.Finish(std::string_view(kTail, 8)))
+      rc = Fail(std::string(kJournalStem) + pid, dos::kWriteFault, dos::CauseText(dos::CauseFromErrno(w.Error())));
+    if (rc != dos::kOk) {
+      DropJournal();
+      return rc;
     }
     fault.Step();
     if (fsync(journalFd) != 0 && errno != EINVAL) {
@@ -707,7 +867,7 @@ struct WriteTransaction::Impl {
     journalFd = -1;
   }
 
-  // Undoes what reached the disk, from the journal's bytes in memory.
+  // Undoes what reached the disk, from the old bytes in the journal.
   bool RollBack(const std::vector<FileRecord>& records) {
     bool ok = true;
     for (size_t i = 0; i < plans.size(); ++i) {
@@ -718,7 +878,7 @@ struct WriteTransaction::Impl {
         ok = unlink(p.resolved.c_str()) == 0 && ok;
         continue;
       }
-      ok = RestoreFile(p.file, records[i]) == dos::kOk && ok;
+      ok = RestoreFile(p.file, records[i], journalFd) == dos::kOk && ok;
     }
     return ok;
   }
@@ -738,13 +898,14 @@ struct WriteTransaction::Impl {
 
     // Only the files that change are in the journal: a file opened for a
     // Merge that came out equal is never cut back by a rollback.
-    std::vector<FileRecord> records(plans.size()), journaled;
+    std::vector<FileRecord> records(plans.size());
+    std::vector<size_t> journaled;
     for (size_t i = 0; i < plans.size(); ++i) {
       if (plans[i]->actions.empty()) continue;
       if (int rc = JournalRecord(*plans[i], records[i])) return Finish(rc);
-      journaled.push_back(records[i]);
+      journaled.push_back(i);
     }
-    if (int rc = WriteJournal(EncodeJournal(ThisProcess(), journaled))) return Finish(rc);
+    if (int rc = WriteJournal(journaled, records)) return Finish(rc);
 
     int rc = Apply();
     if (rc != dos::kOk) {
@@ -770,7 +931,9 @@ struct WriteTransaction::Impl {
       }
       for (const Action& a : p.actions) {
         p.touched = true;
-        int rc = a.cut ? CutAt(p.file, a.offset) : WriteAtFile(p.file, a.offset, a.bytes);
+        int rc = a.cut                ? CutAt(p.file, a.offset)
+                 : a.source.fd >= 0 ? CopyIn(p, a)
+                                    : WriteAtFile(p.file, a.offset, a.bytes);
         if (rc != dos::kOk) return FailOn(p, rc);
         fault.Step();
       }
@@ -779,6 +942,18 @@ struct WriteTransaction::Impl {
       if (pp->actions.empty()) continue;
       if (int rc = dos::Sync(pp->file)) return FailOn(*pp, rc);
       fault.Step();
+    }
+    return dos::kOk;
+  }
+
+  // A change queued from a descriptor, copied a block at a time.
+  int CopyIn(FilePlan& p, const Action& a) {
+    std::string block;
+    for (int64_t done = 0; done < a.source.size;) {
+      block.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), a.source.size - done)));
+      if (!PreadAll(a.source.fd, a.source.offset + done, block.data(), block.size())) return dos::kReadFault;
+      if (int rc = WriteAtFile(p.file, a.offset + done, block)) return rc;
+      done += static_cast<int64_t>(block.size());
     }
     return dos::kOk;
   }
@@ -798,25 +973,37 @@ WriteTransaction::WriteTransaction(FileState& fs, std::string gameDir) : impl_(n
 WriteTransaction::~WriteTransaction() { delete impl_; }
 
 void WriteTransaction::WriteAt(std::string path, int64_t offset, std::string bytes) {
-  impl_->ops.push_back(Op{OpKind::WriteAt, std::move(path), offset, std::move(bytes), {}, 0, {}});
+  impl_->ops.push_back(Op{OpKind::WriteAt, std::move(path), offset, std::move(bytes), {}, 0, {}, {}});
+}
+
+void WriteTransaction::WriteFrom(std::string path, int64_t offset, int fd, int64_t srcOffset, int64_t size) {
+  Op op{OpKind::WriteFrom, std::move(path), offset, {}, {}, 0, {}, {}};
+  op.source = Source{fd, srcOffset, size};
+  impl_->ops.push_back(std::move(op));
+}
+
+void WriteTransaction::ReplaceFrom(std::string path, int fd, int64_t size) {
+  Op op{OpKind::ReplaceFrom, std::move(path), 0, {}, {}, 0, {}, {}};
+  op.source = Source{fd, 0, size};
+  impl_->ops.push_back(std::move(op));
 }
 
 void WriteTransaction::AppendRecord(std::string path, std::string bytes, std::size_t recordSize) {
-  impl_->ops.push_back(Op{OpKind::AppendRecord, std::move(path), 0, std::move(bytes), {}, recordSize, {}});
+  impl_->ops.push_back(Op{OpKind::AppendRecord, std::move(path), 0, std::move(bytes), {}, recordSize, {}, {}});
 }
 
 void WriteTransaction::AppendLine(std::string path, std::string line) {
-  impl_->ops.push_back(Op{OpKind::AppendLine, std::move(path), 0, std::move(line), {}, 0, {}});
+  impl_->ops.push_back(Op{OpKind::AppendLine, std::move(path), 0, std::move(line), {}, 0, {}, {}});
 }
 
 void WriteTransaction::Replace(std::string path, std::string content) {
-  impl_->ops.push_back(Op{OpKind::Replace, std::move(path), 0, std::move(content), {}, 0, {}});
+  impl_->ops.push_back(Op{OpKind::Replace, std::move(path), 0, std::move(content), {}, 0, {}, {}});
 }
 
 void WriteTransaction::Merge(std::string path, int64_t offset, std::string base, std::string mine,
                              std::vector<FieldSpan> spans) {
   impl_->ops.push_back(
-      Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans)});
+      Op{OpKind::Merge, std::move(path), offset, std::move(mine), std::move(base), 0, std::move(spans), {}});
 }
 
 int WriteTransaction::Commit() { return impl_->Commit(); }
@@ -873,20 +1060,15 @@ int RecoverJournals(FileState& fs, std::string_view gameDir, std::vector<std::st
       close(fd);
       continue;
     }
-    std::string content;
-    {
-      char buf[65536];
-      ssize_t n;
-      while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) content.append(buf, static_cast<size_t>(n));
-    }
+    struct stat jst;
+    const int64_t size = fstat(fd, &jst) == 0 ? jst.st_size : 0;
     Maker maker;
     std::vector<FileRecord> files;
-    const bool whole = DecodeJournal(content, maker, files);
+    const bool whole = DecodeJournal(fd, size, maker, files);
     const size_t slash = path.find_last_of('/');
     if (maker.pid == 0) maker.pid = PidInName(std::string_view(path).substr(slash + 1));
     bool runs = false;
-    if (content.size() >= 8 + 4 + 8 + kBootIdSize) {
+    if (size >= static_cast<int64_t>(8 + 4 + 8 + kBootIdSize)) {
       runs = MakerRuns(maker);
     } else {
       // Cut short before its maker wrote who it is: leave it while a
@@ -928,8 +1110,8 @@ int RecoverJournals(FileState& fs, std::string_view gameDir, std::vector<std::st
           continue;
         }
         if (st.st_dev != rec.dev || st.st_ino != rec.ino) continue;  // not the file that was changed
-        if (AsJournalSays(f, st.st_size, rec)) continue;                // the change never reached it
-        if (int w = RestoreFile(f, rec); w != dos::kOk) {
+        if (AsJournalSays(f, st.st_size, rec, fd)) continue;                // the change never reached it
+        if (int w = RestoreFile(f, rec, fd); w != dos::kOk) {
           restored = false;
           result = w;
           continue;

@@ -15,6 +15,9 @@
 //     run first by every program, rolls back a journal whose maker no longer
 //     runs.
 //   - One record, or one text line, is one write call.
+//   - Memory: the journal is written, and rolled back, a block at a time;
+//     WriteFrom and ReplaceFrom leave the new bytes in a file until Commit
+//     copies them, so a change of any size needs a few megabytes.
 //   - Only the sysop's changes: a Merge re-reads the region under the
 //     transaction's own open and puts over it only the fields the sysop
 //     changed since reading; a transaction that changes nothing writes nothing.
@@ -74,6 +77,14 @@ class WriteTransaction {
   // Gives the file exactly `content`, in place (written, then cut to size);
   // creates a missing file.
   void Replace(std::string path, std::string content);
+  // The same from a file: `size` bytes at `srcOffset` of the descriptor
+  // `fd`, read (with pread, so its offset does not move) a block at a time
+  // during Commit, never held whole.  The descriptor must stay open and its
+  // bytes unchanged until Commit returns.  A streamed change may take more
+  // than one write call.
+  void WriteFrom(std::string path, int64_t offset, int fd, int64_t srcOffset, int64_t size);
+  // Replace with the first `size` bytes of `fd`, read as WriteFrom reads.
+  void ReplaceFrom(std::string path, int fd, int64_t size);
   // Writes back a region the sysop edited: at commit the region is read
   // again; every span in which `mine` differs from `base` is taken from
   // `mine`, everything else stays as the file holds it now.  Nothing is

@@ -293,32 +293,21 @@ size_t ExportGame(FileState& fs, const fs::path& dir, const fs::path& out, bool 
 
 namespace {
 
-size_t ImageSize(const GameImage& file);
-
-// The bytes a game image gives, whole.
-std::string WholeImage(const GameImage& file) {
-  if (!file.staged) return file.bytes;
-  std::string bytes;
-  bytes.reserve(ImageSize(file));
-  std::rewind(file.staged);
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, file.staged)) > 0) bytes.append(buf, n);
-  if (std::ferror(file.staged)) throw DataError("cannot read the work file of " + file.name + "; nothing was written");
-  return bytes;
-}
-
+// The image's length; a work file is flushed, for the commit reads it by
+// its descriptor.
 size_t ImageSize(const GameImage& file) {
   if (!file.staged) return file.bytes.size();
-  if (std::fseek(file.staged, 0, SEEK_END) != 0) throw DataError("cannot read the work file of " + file.name);
+  if (std::fflush(file.staged) != 0 || std::fseek(file.staged, 0, SEEK_END) != 0)
+    throw DataError("cannot read the work file of " + file.name);
   return static_cast<size_t>(std::ftell(file.staged));
 }
 
 // Queues the writes that give `path` the image's bytes: nothing where the
 // file already holds them; where the file is as long as the image, the
 // records that differ (or the whole of a file that is not a record file),
-// neighbours in one write; otherwise the whole file.  False when nothing
-// needs writing.
+// neighbours in one write; otherwise the whole file.  The bytes of a work
+// file stay there until the commit copies them.  False when nothing needs
+// writing.
 bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, const GameImage& file) {
   dos::File f;
   const int rc = RetryWhileLocked(fs, file.name, [&] {
@@ -327,17 +316,28 @@ bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, co
   int64_t length = -1;
   if (rc == dos::kOk && dos::Length(f, length) != dos::kOk) length = -1;
   const size_t imageSize = ImageSize(file);
+  const int staged = file.staged ? fileno(file.staged) : -1;
   if (rc != dos::kOk || length != static_cast<int64_t>(imageSize)) {
-    tx.Replace(path, WholeImage(file));
+    if (staged >= 0)
+      tx.ReplaceFrom(path, staged, static_cast<int64_t>(imageSize));
+    else
+      tx.Replace(path, file.bytes);
     return true;
   }
   const size_t unit = file.recordSize ? file.recordSize : std::max<size_t>(imageSize, 1);
-  std::string want, have, run;  // run: the differing records just before `at`
-  size_t runAt = 0;
+  // The differing records just before `at`: [runAt, runAt + runSize), their
+  // bytes in `run` for an image held in memory.
+  std::string want, have, run;
+  size_t runAt = 0, runSize = 0;
   bool any = false;
   auto flush = [&] {
-    if (!run.empty()) tx.WriteAt(path, static_cast<int64_t>(runAt), std::move(run));
+    if (runSize > 0 && staged >= 0)
+      tx.WriteFrom(path, static_cast<int64_t>(runAt), staged, static_cast<int64_t>(runAt),
+                   static_cast<int64_t>(runSize));
+    else if (runSize > 0)
+      tx.WriteAt(path, static_cast<int64_t>(runAt), std::move(run));
     run.clear();
+    runSize = 0;
   };
   if (file.staged) std::rewind(file.staged);
   for (size_t at = 0; at < imageSize; at += unit) {
@@ -356,9 +356,10 @@ bool QueueImage(FileState& fs, WriteTransaction& tx, const std::string& path, co
       flush();
       continue;
     }
-    if (run.size() >= (1u << 20)) flush();  // a megabyte a write at most
-    if (run.empty()) runAt = at;
-    run += want;
+    if (runSize >= (1u << 20)) flush();  // a megabyte a write at most
+    if (runSize == 0) runAt = at;
+    if (staged < 0) run += want;
+    runSize += n;
     any = true;
   }
   flush();

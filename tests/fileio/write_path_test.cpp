@@ -331,6 +331,87 @@ TEST(WriteTransaction, KilledAtAnyStepEveryFileIsBeforeOrAfter) {
   EXPECT_GT(finished, 8);
 }
 
+// Bytes that are several journal and copy blocks (1 MB) long and not a
+// multiple of them, different at every position for each `seed`.
+std::string Pattern(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 4093) & 0xFF);
+  return s;
+}
+
+// A work file holding `bytes`, open for the transaction to read from.
+struct SourceFile {
+  TempDir dir;
+  int fd = -1;
+  explicit SourceFile(const std::string& bytes) {
+    WriteBytes(dir / "work", bytes);
+    fd = open((dir / "work").c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  ~SourceFile() { close(fd); }
+};
+
+TEST(WriteTransaction, StreamedChangesKilledAtAnyStepAreBeforeOrAfter) {
+  const size_t big = (2u << 20) + 517;
+  const std::map<std::string, std::string> before = {{"PLANETS.DAT", Pattern(big, 1)},
+                                                     {"TRADER.DAT", Pattern(big, 2)}};
+  const std::string planets = Pattern(big + 1000, 3), trader = Pattern(big, 4);
+  std::map<std::string, std::string> after = before;
+  after["PLANETS.DAT"] = planets;
+  after["TRADER.DAT"].replace(1, (1u << 20) + 9, trader, 5, (1u << 20) + 9);
+  after["NEW.DAT"] = trader.substr(0, 300);
+  SourceFile p(planets), t(trader);
+  int finished = 0, killedAfter = 0;
+  for (int step = 1; finished == 0; ++step) {
+    ASSERT_LT(step, 30);
+    World w;
+    for (auto& [name, bytes] : before) WriteBytes(w / name, bytes);
+    int status = testing::RunKilledAt(step, [&] {
+      WriteTransaction tx(w.fs, w.Dir());
+      tx.ReplaceFrom(w.Dir() + "PLANETS.DAT", p.fd, static_cast<int64_t>(planets.size()));
+      tx.WriteFrom(w.Dir() + "TRADER.DAT", 1, t.fd, 5, (1 << 20) + 9);
+      tx.ReplaceFrom(w.Dir() + "NEW.DAT", t.fd, 300);
+      return tx.Commit();
+    });
+    if (status == 0) finished = step;
+    ASSERT_TRUE(status == 0 || status == testing::kKilled) << status;
+    std::vector<std::string> rolled;
+    EXPECT_EQ(RecoverJournals(w.fs, w.Dir(), rolled), 0);
+    auto now = testing::FilesIn(w.dir.Path());
+    EXPECT_TRUE(now == before || now == after) << "killed at step " << step;
+    if (status != 0 && now == after) ++killedAfter;
+  }
+  EXPECT_EQ(killedAfter, 1);
+  // Created, written, flushed; three copies; three files flushed; removed:
+  // a kill at step 11 never comes.
+  EXPECT_EQ(finished, 11);
+}
+
+TEST(WriteTransaction, AFailedStreamedCopyRollsBackFromTheJournal) {
+  World w;
+  const std::string old = Pattern((2u << 20) + 3, 5), other = "unchanged";
+  WriteBytes(w / "PLANETS.DAT", old);
+  WriteBytes(w / "TRADER.DAT", other);
+  const std::string fresh = Pattern(old.size(), 6);
+  SourceFile src(fresh);
+  {
+    // The same content: nothing to write, no journal.
+    WriteTransaction tx(w.fs, w.Dir());
+    SourceFile same(old);
+    tx.ReplaceFrom(w.Dir() + "PLANETS.DAT", same.fd, static_cast<int64_t>(old.size()));
+    EXPECT_EQ(tx.Commit(), 0);
+  }
+  WriteTransaction tx(w.fs, w.Dir());
+  tx.ReplaceFrom(w.Dir() + "PLANETS.DAT", src.fd, static_cast<int64_t>(fresh.size()));
+  // The work file ends before the bytes asked for: the copy fails after
+  // PLANETS.DAT was changed.
+  tx.WriteFrom(w.Dir() + "TRADER.DAT", 0, src.fd, static_cast<int64_t>(fresh.size()) - 2, 5);
+  EXPECT_NE(tx.Commit(), 0);
+  EXPECT_EQ(tx.FailedFile(), "TRADER.DAT");
+  EXPECT_EQ(ReadBytes(w / "PLANETS.DAT"), old);
+  EXPECT_EQ(ReadBytes(w / "TRADER.DAT"), other);
+  EXPECT_EQ(testing::JournalsIn(w.dir.Path()), 0);
+}
+
 TEST(RecoverJournals, LeavesTheJournalOfAMakerThatStillRuns) {
   World w;
   WriteBytes(w / "SHIP.DAT", "AAAABBBB");
