@@ -151,7 +151,9 @@ TEST(ReportInChromium, TheDemoPageShowsEveryNameAndPriceAndThePlantedScriptAsTex
   for (int item = 1; item <= game::Items::kCount; ++item) {
     const std::string name = settings.Get(game::Items::Name, item);
     if (name.empty()) continue;
-    EXPECT_NE(dom.find(">" + std::to_string(item) + " " + name + "</td>"), std::string::npos) << name;
+    std::string cell(">");
+    cell.append(std::to_string(item)).append(" ").append(name).append("</td>");
+    EXPECT_NE(dom.find(cell), std::string::npos) << name;
     const auto cells = MatrixRow(dom, item);
     ASSERT_EQ(cells.size(), planets.size()) << name;
     const int32_t base = settings.Get(game::Items::BasePrice, item);
