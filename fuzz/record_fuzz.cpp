@@ -147,8 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (OpenPlanetFile(r.w.con, r.game, r.game.InDir(kPlanetsDat), ShareMode::WriteExclusive, f,
                            PlanetFailure::Open) != 0)
           Fail("PLANETS.DAT held");
-        WritePlanetAt(r.w.con, r.game, f, n, PlanetFailure::Read);
-        CheckDosResult(dos::Close(f));
+        WritePlanetAt(r.w.con, r.game, f, n, PlanetFailure::Read);  // closes f, writes through its own open
       },
       [](Run& r) {
         AppendPlanetRecord(r.game);
@@ -200,7 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Guarded([&] { ReadGameSettings(run.game); }) == Ended::Returned) {
     FUZZ_CHECK(bytes.size() >= GameSettings::kSize, "a short GAME.DAT was read");
     FUZZ_CHECK(Guarded([&] { SaveGameSettings(run.game); }) == Ended::Returned, "saving GAME.DAT");
-    FUZZ_CHECK(ReadFile(kGameDat) == bytes.substr(0, GameSettings::kSize), "GAME.DAT saved differently");
+    // Nothing was changed, so nothing is written: bytes past the settings
+    // included, the file stays as it was.
+    FUZZ_CHECK(ReadFile(kGameDat) == bytes, "saving an unchanged GAME.DAT changed the file");
     const GameSettings first = run.game.settings;
     FUZZ_CHECK(Guarded([&] { ReadGameSettings(run.game); }) == Ended::Returned, "reading GAME.DAT again");
     FUZZ_CHECK(run.game.settings == first, "GAME.DAT read back differently");
