@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/game_dir.hpp"
+#include "ship_image.hpp"
 #include "tmux.hpp"
 
 extern char** environ;
@@ -22,25 +23,15 @@ extern char** environ;
 namespace vosk {
 namespace {
 
+using e2e::kShipSize;
+using e2e::Ship;
 using e2e::Tmux;
 using testing::TempGameDir;
 
-constexpr size_t kShipSize = 146;
 constexpr size_t kStartMoney = 203;  // GAME.DAT, 32-bit
 
 bool OnPath(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A ship model by hand: noise everywhere, a model name (string[30] at 29),
-// availability 0 (16-bit at 11) and a price (32-bit at 81).
-std::string Ship(char noise, const std::string& model, uint32_t price) {
-  std::string r(kShipSize, noise);
-  r[11] = r[12] = 0;
-  r[29] = static_cast<char>(model.size());
-  r.replace(30, model.size(), model);
-  for (int i = 0; i < 4; ++i) r[81 + i] = static_cast<char>(price >> (8 * i));
-  return r;
 }
 
 uint32_t Le32(const std::string& bytes, size_t at) {

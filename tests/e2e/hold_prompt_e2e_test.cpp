@@ -15,27 +15,19 @@
 #include <vector>
 
 #include "support/game_dir.hpp"
+#include "ship_image.hpp"
 #include "tmux.hpp"
 
 namespace vosk {
 namespace {
 
+using e2e::kShipSize;
+using e2e::Ship;
 using e2e::Tmux;
 using testing::TempGameDir;
 
-constexpr size_t kShipSize = 146;
 constexpr const char* kWaiting = "Waiting for SHIP.DAT, in use by another program...";
 constexpr const char* kPrompt = "SHIP.DAT is in use by another program.  R to wait again, any other key to stop.";
-
-// A ship model by hand: noise, availability 0 (16-bit at 11) and a model
-// name (string[30] at 29).
-std::string Ship(char noise, const std::string& model) {
-  std::string r(kShipSize, noise);
-  r[11] = r[12] = 0;
-  r[29] = static_cast<char>(model.size());
-  r.replace(30, model.size(), model);
-  return r;
-}
 
 // sharelock holding `path` deny-all until killed, as a game node would.
 pid_t HoldFile(const std::string& path) {

@@ -6,26 +6,17 @@
 #include <string>
 
 #include "support/game_dir.hpp"
+#include "ship_image.hpp"
 #include "tmux.hpp"
 
 namespace vosk {
 namespace {
 
+using e2e::kShipSize;
+using e2e::Ship;
 using e2e::Tmux;
 using testing::TempGameDir;
 
-constexpr size_t kShipSize = 146;
-
-// A ship model by hand: noise everywhere, a model name (string[30] at 29),
-// availability 0 (16-bit at 11) and a price (32-bit at 81).
-std::string Ship(char noise, const std::string& model, uint32_t price) {
-  std::string r(kShipSize, noise);
-  r[11] = r[12] = 0;
-  r[29] = static_cast<char>(model.size());
-  r.replace(30, model.size(), model);
-  for (int i = 0; i < 4; ++i) r[81 + i] = static_cast<char>(price >> (8 * i));
-  return r;
-}
 
 TEST(ShipEditInTmux, ChangesAPriceAndLeaves) {
   VOSK_REQUIRE_TMUX();
