@@ -5,6 +5,7 @@
 // nothing written), and a copy or move of an IGM that cannot be written
 // leaves the IGM where it was and says which file and why.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -378,6 +379,38 @@ TEST_F(WriteBackTest, AnIgmThatCannotReachItsTargetStaysWhereItWas) {
       EXPECT_EQ(Bytes("MAIL/IGM2.DAT"), igm2);
     }
   }
+}
+
+// ---- A game directory that cannot be written ------------------------------
+
+// The game's files may be written but their directories may not (a game
+// shared between the BBS's user and the sysop): the journal goes to the
+// sysop's state directory, and a player edit, the options saved on Q and an
+// IGM moved to another planet all land, with no journal left anywhere.
+TEST_F(WriteBackTest, AnUnwritableGameDirectoryTakesEveryChange) {
+  char stateTemplate[] = "/tmp/vosk-state-XXXXXX";
+  ASSERT_NE(mkdtemp(stateTemplate), nullptr);
+  const fs::path state = stateTemplate;
+  {
+    Unwritable lockedDir(dir.Path()), lockedMail(dir.Path() / "MAIL");
+    if (!lockedDir.ok() || !lockedMail.ok()) {
+      fs::remove_all(state);
+      GTEST_SKIP() << "no immutable directories here";
+    }
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    // U, D 999 Enter, ] and Q; G, L 123 Enter and Q; I, M 2 Enter and Q; Q.
+    EXPECT_EQ(Run("UD999\r]QGL123\rQIM2\rQQ"), 0);
+    unsetenv("XDG_STATE_HOME");
+  }
+  PlayerRecord expected = TestPlayer(1);
+  expected.Set(player::Experience, 999);
+  EXPECT_TRUE(SameRecord(RecordInFile<PlayerRecord>("TRADER.DAT", 1), expected));
+  EXPECT_EQ(RecordInFile<GameSettings>("GAME.DAT", 1).Get(game::MaxBankMoney), 123);
+  EXPECT_EQ(Bytes("MAIL/IGM2.DAT"), "Arena|C:\\ARENA|\r\nTavern|C:\\TAV|\r\n");
+  EXPECT_EQ(Bytes("MAIL/IGM1.DAT").find("Tavern"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(state / "vosk")) << "a journal was left in the state directory";
+  for (const auto& [name, bytes] : AllFiles()) EXPECT_EQ(name.find("VOSKJRNL"), std::string::npos) << name;
+  fs::remove_all(state);
 }
 
 }  // namespace
