@@ -139,7 +139,7 @@ std::string MissingTool() {
   return {};
 }
 
-#define VOSK_REQUIRE_DOS_PEER()                                              \
+#define VOSK_REQUIRE_DOS_PEER()                                    \
   if (const std::string missing = MissingTool(); !missing.empty()) \
   GTEST_SKIP() << missing
 
@@ -295,8 +295,9 @@ class DosPeer {
     const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fds, ec)) {
-      const std::string target = fs::read_symlink(e.path(), ec).string();
-      if (target.find("/" + name) == std::string::npos) continue;
+      // A file removed since shows as "NAME (deleted)".
+      const std::string target = fs::read_symlink(e.path(), ec).filename().string();
+      if (target != name && target != name + " (deleted)") continue;
       struct stat st {};
       if (stat(e.path().c_str(), &st) == 0) return st.st_ino;
     }
