@@ -151,6 +151,7 @@ struct PeerWrites {
   std::string file2 = "TRADER.DAT";
   size_t file2Offset = kPlayerSize + kSpaceBucks;      // player 2's money
   std::string file2Bytes = Int32(123456);
+  int openMode = 0x42;  // both files: read/write, deny none
 };
 
 // The bytes as a nasm db list.
@@ -177,7 +178,7 @@ class DosPeer {
         {"nasm", "-f", "bin", "-o", (tools_ / "PEER.COM").string(),
          "-DGAME_OFS=" + std::to_string(w.gameOffset), "-DGAME_DATA=" + DbList(w.gameBytes),
          "-DFILE2='" + w.file2 + "'", "-DFILE2_OFS=" + std::to_string(w.file2Offset),
-         "-DFILE2_DATA=" + DbList(w.file2Bytes), std::string(VOSK_SOURCE_DIR) + "/tests/e2e/dos/peer.asm"});
+         "-DFILE2_DATA=" + DbList(w.file2Bytes), "-DOPEN_MODE=" + std::to_string(w.openMode), std::string(VOSK_SOURCE_DIR) + "/tests/e2e/dos/peer.asm"});
     if (nasm.status != 0) {
       ADD_FAILURE() << "nasm did not assemble peer.asm";
       return;
@@ -486,6 +487,37 @@ TEST_F(DosPeerTest, ARecordEditKeepsTheGamesRecordWrite) {
     EXPECT_EQ(peer.Replaced(), "") << "replaced while the game held them";
     EXPECT_EQ(Differences(game.FilesNow(), expected), "");
   }
+}
+
+// voskdata import over a game directory while the game holds TRADER.DAT in
+// compatibility mode: the imported file is the one the game goes on writing.
+TEST_F(DosPeerTest, AnImportKeepsTheFilesTheGameHolds) {
+  TempGameDir sources, fresh;
+  fs::copy(fs::path(VOSK_SOURCE_DIR) / "demo" / "universe", sources.Path(), fs::copy_options::recursive);
+  const fs::path players = sources.Path() / "players.txt";
+  std::string text = TempGameDir::ReadFile(players);
+  const size_t at = text.find("space bucks: 18450");
+  ASSERT_NE(at, std::string::npos);
+  TempGameDir::WriteFile(players, text.replace(at, 18, "space bucks: 20000"));
+  const auto import = [&](const fs::path& into) {
+    return e2e::RunCommand({e2e::BinaryPath("voskdata"), "import", sources.Path().string(), into.string()}).status;
+  };
+  ASSERT_EQ(import(fresh.Path()), 0);
+  const std::map<std::string, std::string> imported = Files(fresh.Path());
+
+  Game game;
+  PeerWrites writes;
+  writes.openMode = 0x02;
+  DosPeer peer(game.dir.Path(), writes);
+  ASSERT_TRUE(peer.WaitHolding());
+  ASSERT_EQ(import(game.dir.Path()), 0);
+  ASSERT_TRUE(peer.GoAndWaitDone());
+
+  std::map<std::string, std::string> expected = game.before;
+  for (const auto& [name, bytes] : imported) expected[name] = bytes;
+  ASSERT_NE(expected["TRADER.DAT"], game.before["TRADER.DAT"]);
+  EXPECT_EQ(peer.Replaced(), "") << "replaced while the game held them";
+  EXPECT_EQ(Differences(game.FilesNow(), peer.WithItsWrites(expected)), "");
 }
 
 }  // namespace

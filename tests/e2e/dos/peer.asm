@@ -1,19 +1,21 @@
 ; A DOS program that plays the running game.  It opens GAME.DAT and a second
-; game file of the current directory read/write, deny none (as the game does
-; on every node), and says so by creating D:\OPEN.FLG.  It keeps both handles
-; open until the first byte of D:\GO.FLG (a file that exists before it
-; starts) turns non-zero, then writes its bytes into each file at a given
-; offset through the handle it has held all along, closes both and creates
-; D:\DONE.FLG.  A failed DOS call prints "PEER: x ERROR nn" (x the step: O
-; open, S seek, R read, W write, C close, F flag file, T waited too long)
-; and ends with exit code 1, without DONE.FLG.
+; game file of the current directory read/write (deny none, as the game does
+; on every node, or another open mode) and says so by creating D:\OPEN.FLG.
+; It keeps both handles open until the first byte of D:\GO.FLG (a file that
+; exists before it starts) turns non-zero, then writes its bytes into each
+; file at a given offset through the handle it has held all along, closes
+; both and creates D:\DONE.FLG.  A failed DOS call prints "PEER: x ERROR nn"
+; (x the step: O open, S seek, R read, W write, C close, F flag file, T
+; waited too long) and ends with exit code 1, without DONE.FLG.
 ;
 ; Assemble: nasm -f bin -o PEER.COM peer.asm, with the parameters as -D:
-;   GAME_OFS     offset of the write into GAME.DAT            (default 0)
-;   GAME_DATA    the bytes written there, a db list           (default "DOS!!")
-;   FILE2        the second file's name, a quoted DOS name    (default 'TRADER.DAT')
-;   FILE2_OFS    offset of the write into it                  (default 0)
-;   FILE2_DATA   the bytes written there, a db list           (default "DOS!!")
+;   GAME_OFS     offset of the write into GAME.DAT             (default 0)
+;   GAME_DATA    the bytes written there, a db list            (default "DOS!!")
+;   FILE2        the second file's name, a quoted DOS name     (default 'TRADER.DAT')
+;   FILE2_OFS    offset of the write into it                   (default 0)
+;   FILE2_DATA   the bytes written there, a db list            (default "DOS!!")
+;   OPEN_MODE    the open mode of both files: 42h read/write deny none,
+;                02h read/write in compatibility mode          (default 42h)
 ;   MAX_TICKS    timer ticks (18.2 a second) to wait for GO.FLG before
 ;                giving up with T                              (default 1092, 60 s)
 ;
@@ -21,9 +23,10 @@
 ; emulator reads a host file through a C stream, and a seek within what the
 ; stream has buffered reads nothing again, so only a fresh open sees the
 ; host's change.  An existing file is used because DOSBox caches directory
-; listings and may not see a file made on the host after it started.  The wait counts changes of the BIOS tick
-; count (int 1Ah), so the rollover at midnight changes nothing, and halts
-; between ticks so that the emulator idles.
+; listings and may not see a file made on the host after it started.  The
+; wait counts changes of the BIOS tick count (int 1Ah), so the rollover at
+; midnight changes nothing, and halts between ticks so that the emulator
+; idles.
 
 %ifndef GAME_OFS
 %define GAME_OFS 0
@@ -40,6 +43,9 @@
 %ifndef FILE2_DATA
 %define FILE2_DATA "DOS!!"
 %endif
+%ifndef OPEN_MODE
+%define OPEN_MODE 42h
+%endif
 %ifndef MAX_TICKS
 %define MAX_TICKS 1092
 %endif
@@ -49,11 +55,11 @@
 
 start:
         mov     dx, game_name
-        mov     al, 42h                 ; read/write, deny none
+        mov     al, OPEN_MODE
         call    open
         mov     [game_handle], ax
         mov     dx, file2_name
-        mov     al, 42h
+        mov     al, OPEN_MODE
         call    open
         mov     [file2_handle], ax
         mov     dx, open_flag
