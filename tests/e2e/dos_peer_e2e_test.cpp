@@ -33,9 +33,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,13 @@ std::string Int32(int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+}
+
+// Texts joined with append: GCC 12 warns falsely on "x" + std::string&&.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s.append(p);
+  return s;
 }
 
 std::string Patched(std::string bytes, size_t at, const std::string& with) {
@@ -176,9 +185,10 @@ class DosPeer {
     TempGameDir::WriteFile(tools_ / "dosbox.conf", kDosboxConf);
     const e2e::CommandResult nasm = e2e::RunCommand(
         {"nasm", "-f", "bin", "-o", (tools_ / "PEER.COM").string(),
-         "-DGAME_OFS=" + std::to_string(w.gameOffset), "-DGAME_DATA=" + DbList(w.gameBytes),
-         "-DFILE2='" + w.file2 + "'", "-DFILE2_OFS=" + std::to_string(w.file2Offset),
-         "-DFILE2_DATA=" + DbList(w.file2Bytes), "-DOPEN_MODE=" + std::to_string(w.openMode), std::string(VOSK_SOURCE_DIR) + "/tests/e2e/dos/peer.asm"});
+         Join({"-DGAME_OFS=", std::to_string(w.gameOffset)}), Join({"-DGAME_DATA=", DbList(w.gameBytes)}),
+         Join({"-DFILE2='", w.file2, "'"}), Join({"-DFILE2_OFS=", std::to_string(w.file2Offset)}),
+         Join({"-DFILE2_DATA=", DbList(w.file2Bytes)}), Join({"-DOPEN_MODE=", std::to_string(w.openMode)}),
+         Join({VOSK_SOURCE_DIR, "/tests/e2e/dos/peer.asm"})});
     if (nasm.status != 0) {
       ADD_FAILURE() << "nasm did not assemble peer.asm";
       return;
@@ -257,12 +267,12 @@ class DosPeer {
       const std::string_view v(*e);
       if (!v.starts_with("HOME=") && !v.starts_with("SDL_")) env.emplace_back(v);
     }
-    env.push_back("HOME=" + tools_.string());
+    env.push_back(Join({"HOME=", tools_.string()}));
     env.emplace_back("SDL_VIDEODRIVER=dummy");
     env.emplace_back("SDL_AUDIODRIVER=dummy");
     const std::vector<std::string> argv = {"dosbox", "-conf", (tools_ / "dosbox.conf").string(),
-                                           "-c", "mount c \"" + gameDir_.string() + "\"",
-                                           "-c", "mount d \"" + tools_.string() + "\"",
+                                           "-c", Join({"mount c \"", gameDir_.string(), "\""}),
+                                           "-c", Join({"mount d \"", tools_.string(), "\""}),
                                            "-c", "c:",
                                            "-c", "d:\\peer.com > d:\\PEER.LOG",
                                            "-c", "exit"};
@@ -293,7 +303,7 @@ class DosPeer {
 
   // The inode of the host file that DOSBox has open under this name.
   std::optional<ino_t> HeldInode(const std::string& name) const {
-    const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+    const fs::path fds = Join({"/proc/", std::to_string(pid_), "/fd"});
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fds, ec)) {
       // A file removed since shows as "NAME (deleted)".
@@ -311,8 +321,8 @@ class DosPeer {
   }
 
   std::string Log() const {
-    return "\nPEER.LOG: " + TempGameDir::ReadFile(tools_ / "PEER.LOG") +
-           "\nDOSBox said:\n" + TempGameDir::ReadFile(tools_ / "dosbox.out");
+    return Join({"\nPEER.LOG: ", TempGameDir::ReadFile(tools_ / "PEER.LOG"), "\nDOSBox said:\n",
+                 TempGameDir::ReadFile(tools_ / "dosbox.out")});
   }
 
   fs::path gameDir_, tools_;
