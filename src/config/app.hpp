@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "console/hold_prompt.hpp"
 #include "data/game.hpp"
 
 namespace vosk {
@@ -12,10 +13,17 @@ namespace vosk {
 inline constexpr const char* kVersionText = "V2.00 Beta 4";
 
 struct App {
-  App(Console& c, std::string gameDir) : con(c), game(c.machine, std::move(gameDir)) {}
+  App(Console& c, std::string gameDir) : con(c), game(c.machine, std::move(gameDir)), holdPrompt(c) {
+    game.files.holds = &holdPrompt;
+  }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   Console& con;
   Game game;
+  // Every wait for a held file is shown on the bottom row and, when it runs
+  // out, the sysop is asked whether to wait again.
+  HoldPrompt holdPrompt;
   bool nodesReady = false;    // `NodesReady`: NODE1.DAT existed at start-up
   int32_t timeDatValue = 0;   // `TimeDatValue`
   int16_t currentNode = 1;    // `CurrentNode`, kept between visits

@@ -1,7 +1,9 @@
 // The IGM control: planet by planet, the in-game modules listed in the
 // planets' MAIL\IGMn.DAT files, with adding, editing, listing mode, copy,
 // move and removal.  Every action but Escape reads the planet's file again,
-// so the screen always shows what the file holds.
+// so the screen always shows what the file holds.  A copy or a move is one
+// transaction of the write path: it lands whole or not at all, and a step
+// that fails is shown with the file's name and the reason.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "data/igm_file.hpp"
 #include "data/planet_file.hpp"
 #include "fileio/retry.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/program_end.hpp"
 
 namespace vosk {
@@ -46,7 +49,7 @@ std::vector<PlanetEntry> ReadPlanetTable(Console& con, Game& game) {
     CheckDosResult(dos::SeekRecord(file, int64_t{n} - 1, PlanetRecord::kSize));
     PlanetRecord scratch;
     auto& bytes = scratch.Bytes();
-    const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, bytes.data(), bytes.size()); });
+    const int rc = RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, bytes.data(), bytes.size()); });
     if (rc != dos::kOk) {
       dos::Close(file);
       StopOnPlanetFailure(con, PlanetFailure::TableRead);
@@ -157,6 +160,10 @@ class IgmScreen {
     Build();
   }
 
+  // The copy or the move is one change: the line appended to the target's
+  // file and, for a move, the source's file rewritten without it, both or
+  // neither.  When either cannot be written the sysop is told which file
+  // and why, and the IGM stays where it was.
   void CopyOrMove(int s, bool move) {
     OpenSmallBox(move ? "Move IGM" : "Copy IGM");
     ColorWrite(con_, CenterText(move ? "`0Move to planet # : `%" : "`0Copy to planet # : `%", 50));
@@ -165,14 +172,33 @@ class IgmScreen {
     const int digits = std::max(2, static_cast<int>(LongToStr(PlanetCount()).size()));
     const int32_t n = InputNumber(con_, 50, 11, digits, kNumberBackground, kFieldForeground, 0);
     if (n >= 1 && n <= PlanetCount() && !(move && n == p_)) {
-      AppendIgmLine(game_.files, FileOf(n), Slot(s));
+      WriteTransaction tx(game_.files, game_.programDir);
+      QueueIgmAppend(tx, FileOf(n), Slot(s));
       if (move) {
-        // Appended first, then taken out here: a failure in between leaves
-        // the IGM on both planets rather than on none.
-        Slot(s) = IgmSlot{};
-        RewriteIgmFile(game_.files, FileOf(p_), slots_);
+        IgmSlots rest = slots_;
+        rest[static_cast<size_t>(s - 1)] = IgmSlot{};
+        QueueIgmRewrite(tx, FileOf(p_), rest);
+      }
+      if (tx.Commit() != dos::kOk) {
+        CloseBox(con_);
+        NotWritten(tx, move);
+        return;
       }
     }
+    CloseBox(con_);
+    Build();
+  }
+
+  // The change was not made: which file could not be written, and why.
+  void NotWritten(const WriteTransaction& tx, bool move) {
+    OpenBox(con_, 15, 10, 4, 50, kBoxForeground, kBoxBackground, move ? "IGM NOT MOVED" : "IGM NOT COPIED");
+    con_.screen.GotoXY(15, 10);
+    ColorWrite(con_, CenterText("`%" + tx.FailedFile() + " `0could not be written:", 50));
+    con_.screen.GotoXY(15, 11);
+    ColorWrite(con_, CenterText("`%" + tx.FailedReason(), 50));
+    con_.screen.GotoXY(15, 12);
+    ColorWrite(con_, CenterText(move ? "`0Nothing was moved." : "`0Nothing was copied.", 50));
+    if (ReadKey(con_) == 0) ReadKey(con_);
     CloseBox(con_);
     Build();
   }

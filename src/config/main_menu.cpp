@@ -2,9 +2,11 @@
 
 #include "config/app.hpp"
 #include "config/editors.hpp"
+#include "config/write_back.hpp"
 #include "console/chooser.hpp"
 #include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/program_end.hpp"
 
 namespace vosk {
@@ -75,6 +77,10 @@ int RunVoskset(App& app) {
     }
   } catch (const ProgramStop& stop) {
     code = stop.code;
+  } catch (const WriteFailed& failed) {
+    // A change that could not be made: which file, and why, above the report.
+    ColorWriteLn(con, WriteFailureText(failed.file, failed.reason));
+    code = failed.number;
   } catch (const RunError& err) {
     code = err.number;
   }

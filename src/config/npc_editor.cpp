@@ -1,7 +1,8 @@
 // The NPC editor: pages through ENEMIES.DAT one computer trader at a time and
 // edits its names, sex, experience, money and the five texts it says in the
-// game, with sub-screens for its stats and ship and for its cargo.  The record
-// is written back whole every time the sysop leaves an NPC, changed or not.
+// game, with sub-screens for its stats and ship and for its cargo.  Leaving
+// an NPC merges the fields the sysop changed into the record as the file
+// holds it then (record_pager.hpp); an NPC left unchanged is not written.
 #include <algorithm>
 #include <string>
 #include <utility>

@@ -1,11 +1,14 @@
 // The planet editor: pages through PLANETS.DAT one planet at a time and edits
-// the planet's texts, picture number, trade rates and attributes.  The record
-// is written back whole every time the sysop leaves a planet, changed or not.
+// the planet's texts, picture number, trade rates and attributes.  Leaving a
+// planet (], [, Q) merges the fields the sysop changed into the planet as the
+// file holds it then, so what the game wrote meanwhile (an owner, a trade
+// rate) stays; a planet left unchanged is not written.
 #include <string>
 
 #include "config/editors.hpp"
 #include "config/item_grid.hpp"
 #include "config/planet_attributes.hpp"
+#include "config/write_back.hpp"
 #include "console/chooser.hpp"
 #include "console/input_field.hpp"
 #include "console/library_screen.hpp"
@@ -13,6 +16,7 @@
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
 #include "data/planet_file.hpp"
+#include "fileio/write_path.hpp"
 
 namespace vosk {
 namespace {
@@ -30,6 +34,7 @@ struct PlanetEditor {
   PlanetRecord& planet;
   std::string path;
   dos::File file;
+  PlanetRecord base;  // the planet on screen as read
   int current = 1;
   int count = 0;
 
@@ -40,13 +45,26 @@ struct PlanetEditor {
     OpenPlanetFile(con, game, path, ShareMode::ReadDenyNone, file, PlanetFailure::Open);
     count = CountPlanetRecords(file);
     ReadPlanetAt(con, game, file, current, PlanetFailure::Read);
+    base = planet;
   }
 
+  // One transaction: the sysop's changes merged into the planet as the file
+  // holds it now.  A file that has gone is the not-found stop; one held
+  // until the sysop stopped waiting, or that may not be written, ends the
+  // program naming it; any other failure is named, then `onWriteError`.
   void Save(PlanetFailure onWriteError) {
     dos::Close(file);
-    OpenPlanetFile(con, game, path, ShareMode::WriteExclusive, file, PlanetFailure::Open);
-    WritePlanetAt(con, game, file, current, onWriteError);
-    dos::Close(file);
+    WriteTransaction tx(game.files, game.programDir);
+    QueuePlanetMerge(tx, game, current, base, planet);
+    const int rc = tx.Commit();
+    if (rc == dos::kOk) {
+      base = planet;
+      return;
+    }
+    if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) StopOnPlanetFailure(con, PlanetFailure::Open);
+    if (rc == dos::kAccessDenied) throw WriteFailed{{rc}, tx.FailedFile(), tx.FailedReason()};
+    ColorWriteLn(con, WriteFailureText(tx.FailedFile(), tx.FailedReason()));
+    StopOnPlanetFailure(con, onWriteError);
   }
 
   void Draw() {

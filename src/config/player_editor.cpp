@@ -5,8 +5,9 @@
 //
 // While a player is on screen TRADER.DAT stays open for reading and denies
 // nothing, so a running game can go on writing.  Leaving a player (], [, Q)
-// closes it and writes the whole 689-byte record back through one
-// write-exclusive open, changed or not.
+// closes it and merges the fields the sysop changed into the record as the
+// file holds it then (record_pager.hpp): what the game wrote meanwhile
+// stays, and a player left unchanged is not written.
 #include <cstdint>
 #include <string>
 
@@ -194,7 +195,7 @@ struct PlayerEditorRun {
           break;
         case 'K': p.Set(player::PlayerDeleted, !p.Get(player::PlayerDeleted)); Draw(); break;
         case 'L': NextOrganization(); Draw(); break;
-        case 'M': Search(); Draw(); break;
+        case 'M': Search(); file.Adopt(); Draw(); break;
         case 'N': FixBlownUp(); Draw(); break;
         case ']':
         case '[':

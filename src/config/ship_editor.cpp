@@ -1,8 +1,11 @@
 // The ship database editor: pages through the models of SHIP.DAT one at a
 // time in CurrentShip, edits every field the game uses, appends a copy of the
 // model on screen and swaps it with another model.  The model shown is written
-// back whole when the sysop steps away from it or quits, changed or not; the
-// append and the swap write at once.
+// back when the sysop steps away from it or quits, if it was changed; the
+// append and the swap write at once, the swap's two records in one
+// transaction.  A SHIP.DAT that another program holds is waited for (the
+// bottom row says so), and a sysop who stops waiting ends the program as
+// run-time error 5 with nothing of that step written.
 #include <string>
 
 #include "config/editors.hpp"
@@ -11,6 +14,7 @@
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
 #include "data/ship_file.hpp"
+#include "fileio/write_path.hpp"
 
 namespace vosk {
 namespace {
@@ -25,6 +29,7 @@ struct ShipDatabaseEditor {
   Game& game;
   ShipRecord& ship;
   int n = 1;  // the model on screen
+  ShipRecord base;  // the model on screen as read
 
   explicit ShipDatabaseEditor(App& a) : con(a.con), game(a.game), ship(a.game.currentShip) {}
 
@@ -86,18 +91,35 @@ struct ShipDatabaseEditor {
     ship.Set(field, static_cast<int16_t>(Number(column, row, maxLen, ship.Get(field))));
   }
 
-  // Swaps the model on screen, unsaved changes included, with model m.  The
-  // read of m comes first, so a number past the last model ends the program
-  // before anything is written.
+  void Read(int model) {
+    ReadShipRecord(con, game, model);
+    base = ship;
+  }
+
+  // Writes the model on screen back, if the sysop changed it.
+  void WriteBack() {
+    if (ship == base) return;
+    WriteTransaction tx(game.files, game.programDir);
+    QueueShipRecord(tx, game, n, ship);
+    CommitOrThrow(tx);
+    base = ship;
+  }
+
+  // Swaps the model on screen, unsaved changes included, with model m, both
+  // records in one transaction.  The read of m comes first, so a number past
+  // the last model ends the program before anything is written.
   void Swap() {
     const int m = static_cast<int16_t>(Number(kAvailabilityColumn, kAvailabilityRow, 2, 0));
     if (m < 1) return;
     const ShipRecord onScreen = ship;
     ReadShipRecord(con, game, m);
-    WriteShipRecord(game, n);
+    const ShipRecord other = ship;
     ship = onScreen;
-    WriteShipRecord(game, m);
-    ReadShipRecord(con, game, n);
+    WriteTransaction tx(game.files, game.programDir);
+    QueueShipRecord(tx, game, n, other);
+    QueueShipRecord(tx, game, m, onScreen);
+    CommitOrThrow(tx);
+    Read(n);
   }
 
   // Handles one key; false when the screen is to be drawn again.
@@ -124,14 +146,14 @@ struct ShipDatabaseEditor {
         EditShort(kAvailabilityColumn, kAvailabilityRow, 2, Availability);
         return false;
       case ']':
-        WriteShipRecord(game, n);
+        WriteBack();
         if (n < game.shipCount) ++n;
-        ReadShipRecord(con, game, n);
+        Read(n);
         return false;
       case '[':
-        WriteShipRecord(game, n);
+        WriteBack();
         if (n > 1) --n;
-        ReadShipRecord(con, game, n);
+        Read(n);
         return false;
       case '1': AppendShipRecord(game); return false;
       case 'I': Swap(); return false;
@@ -143,7 +165,7 @@ struct ShipDatabaseEditor {
     ChooseHotkey(con, "", 0, 0, 1);
     CountShipRecords(game);
     n = 1;
-    ReadShipRecord(con, game, n);
+    Read(n);
     for (;;) {
       Draw();
       for (;;) {
@@ -151,7 +173,7 @@ struct ShipDatabaseEditor {
         ColorWrite(con, "`r0");
         const uint8_t key = ChooseHotkey(con, kKeys, 1, 4, 0);
         if (key == 'Q') {
-          WriteShipRecord(game, n);
+          WriteBack();
           return;
         }
         if (!Command(key)) break;

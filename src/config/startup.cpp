@@ -4,6 +4,7 @@
 
 #include "config/editors.hpp"
 #include "console/chooser.hpp"
+#include "console/error_log.hpp"
 #include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
 #include "console/text_helpers.hpp"
@@ -95,6 +96,7 @@ void SweepWorkFiles() {
 void StartUp(App& app) {
   Console& con = app.con;
   Game& game = app.game;
+  RollBackUnfinishedChanges(game.files, game.programDir);
   game.random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   ConfirmNewGame(app);
   SweepWorkFiles();

@@ -9,6 +9,7 @@
 #include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
 
@@ -28,11 +29,12 @@ int CopyBytes(FileState& fs, std::string_view source, std::string_view destinati
   if (source == destination) return kCopySameName;
   dos::File in;
   const uint8_t mode = fs.DosMajorVersion >= 3 ? dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite) : 0;
-  if (RetryWhileLocked(fs, [&] { return dos::OpenExisting(source, mode, in); }) != dos::kOk) return kCopyNoSource;
+  if (RetryWhileLocked(fs, source, [&] { return dos::OpenExisting(source, mode, in); }) != dos::kOk)
+    return kCopyNoSource;
 
   int runError = 0;
   bool shortWrite = false;
-  const int rc = RetryWhileLocked(fs, [&] {
+  const int rc = RetryWhileLocked(fs, destination, [&] {
     const int r = ReplaceFileWith(
         destination,
         [&](dos::File& out) -> int {
@@ -85,7 +87,7 @@ FilePresence LookForFile(FileState& fs, std::string_view name) {
 
 bool FileExists(FileState& fs, std::string_view name) {
   SetShareMode(fs, ShareMode::ReadDenyNone);
-  const int rc = RetryWhileLocked(fs, [&] { return TryOpenForReading(fs, name); });
+  const int rc = RetryWhileLocked(fs, name, [&] { return TryOpenForReading(fs, name); });
   if (rc == dos::kOk) return true;
   if (NotThere(rc)) return false;
   throw RunError{rc};
@@ -93,12 +95,38 @@ bool FileExists(FileState& fs, std::string_view name) {
 
 void DeleteIfExists(FileState& fs, std::string_view name) {
   if (!FileExists(fs, name)) return;
-  const int rc = RetryWhileLocked(fs, [&] { return dos::Delete(name); });
+  const int rc = RetryWhileLocked(fs, name, [&] { return dos::Delete(name); });
   if (rc != dos::kOk && !NotThere(rc)) throw RunError{rc};
 }
 
 int CopyFileBytes(FileState& fs, std::string_view source, std::string_view destination) {
-  return CopyBytes(fs, source, destination, ReplaceMode::Replace);
+  if (source == destination) return kCopySameName;
+  std::string content;
+  {
+    dos::File in;
+    const uint8_t mode = fs.DosMajorVersion >= 3 ? dos::ModeByte(dos::Access::Read, dos::Sharing::DenyWrite) : 0;
+    if (RetryWhileLocked(fs, source, [&] { return dos::OpenExisting(source, mode, in); }) != dos::kOk)
+      return kCopyNoSource;
+    std::array<char, 2048> block;
+    for (;;) {
+      size_t got = 0;
+      if (dos::Read(in, block.data(), block.size(), got) != dos::kOk) throw RunError{dos::kReadFault};
+      if (got == 0) break;
+      content.append(block.data(), got);
+    }
+  }
+  WriteTransaction tx(fs, "");
+  tx.Replace(std::string(destination), std::move(content));
+  switch (tx.Commit()) {
+    case dos::kOk: return kCopied;
+    case dos::kAccessDenied:
+    case dos::kFileNotFound:
+    case dos::kPathNotFound: return kCopyNoDestination;
+    case dos::kWriteFault:
+      if (tx.FailedReason() == dos::CauseText(dos::Cause::DiskFull)) return kCopyShortWrite;
+      [[fallthrough]];
+    default: throw WriteFailed{{dos::kWriteFault}, tx.FailedFile(), tx.FailedReason()};
+  }
 }
 
 int CopyToNewFile(FileState& fs, std::string_view source, std::string_view destination) {
@@ -111,7 +139,7 @@ void AppendLine(FileState& fs, std::string_view line, std::string_view name) {
   // Appending opens the file when it is there and creates it only when it is
   // not; a file held by another program is waited for and never made anew.
   SetShareMode(fs, ShareMode::ReadDenyNone);
-  if (RetryWhileLocked(fs, [&] { return Append(fs, f); }) != 0) return;
+  if (RetryWhileLocked(fs, name, [&] { return Append(fs, f); }) != 0) return;
   WriteLine(f, line);
   Close(fs, f);
 }

@@ -38,18 +38,21 @@ enum CopyResult : int {
   kCopyNoDestination = 3,
   kCopyShortWrite = 4,
 };
-// Copies in blocks of 2048 bytes.  The destination is replaced whole: the
-// copy goes to a new file beside it that is renamed over it only when the
-// copy is complete, so a failed copy never leaves a half-written file.  A full
-// disk gives kCopyShortWrite (the destination stays as it was); any other read
-// or write failure ends the program as a run-time error (100 or 101).
-// A source or destination held by another program is waited for
-// (RetryWhileLocked); one that stays held gives kCopyNoSource or
-// kCopyNoDestination.
+// Copies the source, read in blocks of 2048 bytes, onto the destination,
+// which is written in place as one transaction of the write path (created
+// when missing; an existing one keeps its identity, so a game that has it
+// open keeps the same file), so a failed copy never leaves a half-written
+// file.  A full disk gives kCopyShortWrite (the destination stays as it
+// was); a destination that stays held, may not be written or whose
+// directory is missing gives kCopyNoDestination; a source that cannot be
+// opened kCopyNoSource; any other read or write failure ends the program as
+// a run-time error (100, or 101 as WriteFailed).
 int CopyFileBytes(FileState& fs, std::string_view source, std::string_view destination);
-// The same copy onto a destination that must not exist yet: an existing
+// A copy onto a destination that must not exist yet: an existing
 // destination, even one that appears while the copy runs, is never touched
-// and gives kCopyNoDestination.  For starting files made from templates.
+// and gives kCopyNoDestination.  For starting files made from templates: it
+// creates a file and never replaces one, so it keeps the new file's
+// write-beside-and-link (see replace_file.hpp).
 int CopyToNewFile(FileState& fs, std::string_view source, std::string_view destination);
 
 // Appends line and CR LF to the file (created when missing); failures are

@@ -25,6 +25,9 @@ struct Game {
   std::string programDir;
 
   GameSettings settings;       // `GameSettings`
+  // GAME.DAT as last read or written: a save writes only the fields of
+  // `settings` that differ from it (see SaveGameSettings).
+  GameSettings settingsOnDisk;
   PlanetRecord currentPlanet;  // `CurrentPlanet`
   int planetCount = 0;         // `PlanetCount`
   PlayerRecord currentPlayer;  // `CurrentPlayer`

@@ -105,4 +105,22 @@ bool ApplySettingsRevision(GameSettings& s) {
   return true;
 }
 
+const std::vector<FieldSpan>& MergeSpans(const GameSettings&) {
+  static const std::vector<FieldSpan> spans = [] {
+    std::vector<FieldSpan> out;
+    for (const ByteSpan& s : kLayout) {
+      if (s.offset != game::Items::kOffset) {
+        out.push_back(FieldSpan{s.offset, s.size});
+        continue;
+      }
+      for (int n = 1; n <= game::Items::kCount; ++n)
+        for (ByteSpan item : {SpanOf(game::Items::Name.Item(n)), SpanOf(game::Items::BasePrice.Item(n)),
+                              SpanOf(game::Items::AuxValue.Item(n))})
+          out.push_back(FieldSpan{item.offset, item.size});
+    }
+    return out;
+  }();
+  return spans;
+}
+
 }  // namespace vosk

@@ -15,6 +15,10 @@ class GameSettings final : public RecordImage<GameSettings, 2020> {
   using RecordImage::RecordImage;
 };
 
+// The merge units of GAME.DAT (see MergeSpansOf): every catalogue slot's
+// name, base price and value on their own.
+const std::vector<FieldSpan>& MergeSpans(const GameSettings&);
+
 namespace game {
 
 using Kind = FieldKinds<GameSettings>;

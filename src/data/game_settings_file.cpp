@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/file_helpers.hpp"
+#include "data/record_file.hpp"
 #include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
@@ -19,9 +20,13 @@ std::string_view SettingsBytes(const Game& game) {
   return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-int WriteSettings(Game& game, ReplaceMode mode) {
+// A new GAME.DAT is a create, never a replace: it is linked in whole only
+// where no file of that name exists.
+int CreateSettingsFile(Game& game) {
   SetShareMode(game.files, ShareMode::WriteExclusive);
-  return RetryWhileLocked(game.files, [&] { return ReplaceFile(game.InDir(kGameDat), SettingsBytes(game), mode); });
+  return RetryWhileLocked(game.files, kGameDat, [&] {
+    return ReplaceFile(game.InDir(kGameDat), SettingsBytes(game), ReplaceMode::CreateOnly);
+  });
 }
 
 }  // namespace
@@ -29,18 +34,31 @@ int WriteSettings(Game& game, ReplaceMode mode) {
 void ReadGameSettings(Game& game) {
   SetShareMode(game.files, ShareMode::ReadDenyNone);
   dos::File f;
-  CheckDosResult(RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kGameDat, [&] { return OpenRecordFile(game.files, game.InDir(kGameDat), f); }));
   GameSettings::Image image;
   CheckDosResult(dos::ReadRecord(f, image.data(), image.size()));
   game.settings.Bytes() = image;
+  game.settingsOnDisk.Bytes() = image;
 }
 
-void SaveGameSettings(Game& game) { CheckDosResult(WriteSettings(game, ReplaceMode::Replace)); }
+void QueueGameSettings(WriteTransaction& tx, const Game& game) {
+  tx.Merge(game.InDir(kGameDat), 0, RecordBytes(game.settingsOnDisk), RecordBytes(game.settings),
+           MergeSpans(game.settings));
+}
+
+void SaveGameSettings(Game& game) {
+  WriteTransaction tx(game.files, game.programDir);
+  QueueGameSettings(tx, game);
+  CommitOrThrow(tx);
+  game.settingsOnDisk = game.settings;
+}
 
 bool CreateGameSettings(Game& game) {
-  const int rc = WriteSettings(game, ReplaceMode::CreateOnly);
+  const int rc = CreateSettingsFile(game);
   if (rc == kFileExists) return false;
   CheckDosResult(rc);
+  game.settingsOnDisk = game.settings;
   return true;
 }
 
@@ -48,7 +66,7 @@ int32_t ReadTimeDat(Game& game) {
   if (!FileExists(game.files, kTimeDat)) return 0;
   SharedText t;
   AssignShared(t, kTimeDat);
-  CheckDosResult(OpenRead(game.files, t));
+  CheckDosResult(RetryWhileLocked(game.files, kTimeDat, [&] { return OpenRead(game.files, t); }));
   const std::string line = ReadLine(t);
   Close(game.files, t);
 

@@ -2,7 +2,6 @@
 
 #include "console/file_helpers.hpp"
 #include "console/text_helpers.hpp"
-#include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
 #include "platform/program_end.hpp"
@@ -20,7 +19,7 @@ std::string Field(std::string_view line, int n, size_t max) {
 // is waited for like any record file.
 void OpenForReading(FileState& fs, SharedText& f, std::string_view name) {
   AssignShared(f, name);
-  const int rc = RetryWhileLocked(fs, [&] { return OpenRead(fs, f); });
+  const int rc = RetryWhileLocked(fs, name, [&] { return OpenRead(fs, f); });
   if (rc != 0) throw RunError{rc};
 }
 
@@ -55,22 +54,34 @@ void ReadIgmSlots(FileState& fs, std::string_view name, IgmSlots& slots) {
   if (filled == 0) DeleteIfExists(fs, name);
 }
 
-void RewriteIgmFile(FileState& fs, std::string_view name, const IgmSlots& slots) {
+void QueueIgmRewrite(WriteTransaction& tx, std::string_view name, const IgmSlots& slots) {
   std::string content;
   for (const IgmSlot& slot : slots) {
     if (slot.IsEmpty()) continue;
     content += IgmLine(slot);
     content += "\r\n";
   }
-  const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(name, content); });
+  tx.Replace(std::string(name), std::move(content));
+}
+
+void QueueIgmAppend(WriteTransaction& tx, std::string_view name, const IgmSlot& slot) {
+  tx.AppendLine(std::string(name), IgmLine(slot));
+}
+
+void RewriteIgmFile(FileState& fs, std::string_view name, const IgmSlots& slots) {
+  WriteTransaction tx(fs, "");
+  QueueIgmRewrite(tx, name, slots);
   // As after any text file's open and close, record opens that follow take
   // the compatibility mode unless their caller selects another.
   SetShareMode(fs, ShareMode::ReadWriteCompat);
-  if (rc != 0) throw RunError{rc};
+  CommitOrThrow(tx);
 }
 
 void AppendIgmLine(FileState& fs, std::string_view name, const IgmSlot& slot) {
-  AppendLine(fs, IgmLine(slot), name);
+  WriteTransaction tx(fs, "");
+  QueueIgmAppend(tx, name, slot);
+  SetShareMode(fs, ShareMode::ReadWriteCompat);
+  CommitOrThrow(tx);
 }
 
 int CountIgmLines(FileState& fs, std::string_view name) {

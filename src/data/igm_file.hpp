@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "fileio/file_state.hpp"
+#include "fileio/write_path.hpp"
 
 namespace vosk {
 
@@ -63,17 +64,25 @@ IgmSlot ParseIgmLine(std::string_view line);
 // close it, ends the program as a run-time error.
 void ReadIgmSlots(FileState& fs, std::string_view name, IgmSlots& slots);
 
-// Replaces the file `name` with the lines of the filled slots, in slot
-// order; with no filled slot the file is left empty.  The new file is written
-// beside the old one and renamed over it, so the old list stays whole until
-// the new one is complete.  A file held in a deny mode is waited for (10
-// seconds); any failure that remains (a missing MAIL directory, a full disk)
-// ends the program as a run-time error with its DOS error number.
+// Gives the file `name` the lines of the filled slots, in slot order; with no
+// filled slot the file is left empty.  The file is rewritten in place and cut
+// to size as one transaction (the game's open of it stays valid), in the
+// game directory, the current directory.  A held file is waited for; a
+// failure that remains (a missing MAIL directory, a full disk, a file that
+// may not be written) ends the program (WriteFailed) with the file as it was.
 void RewriteIgmFile(FileState& fs, std::string_view name, const IgmSlots& slots);
 
-// Adds the slot's line at the end of the file `name` (created when missing).
-// Failures are ignored: the line is then simply not added.
+// Adds the slot's line at the end of the file `name` (created when missing),
+// as a line of its own even when the file ends without CR LF or with a
+// Ctrl-Z, in one write.  A failure ends the program (WriteFailed): it is
+// never ignored.
 void AppendIgmLine(FileState& fs, std::string_view name, const IgmSlot& slot);
+
+// The same steps queued into a caller's transaction: a move is an append to
+// the target and a rewrite of the source in one transaction, so a failure
+// of either leaves the entry where it was.
+void QueueIgmRewrite(WriteTransaction& tx, std::string_view name, const IgmSlots& slots);
+void QueueIgmAppend(WriteTransaction& tx, std::string_view name, const IgmSlot& slot);
 
 // The number of lines in the file, empty ones included; a file of 0 bytes
 // counts 1 and a missing one 0.  Open failures are handled as in reading.

@@ -1,6 +1,5 @@
 #include "data/node_file.hpp"
 
-#include "fileio/replace_file.hpp"
 #include "fileio/retry.hpp"
 #include "fileio/shared_text.hpp"
 #include "platform/program_end.hpp"
@@ -48,23 +47,28 @@ std::string NodeHeader(int32_t node) {
 void ReadNodeFile(FileState& fs, std::string_view programDir, int32_t node, NodeLines& lines) {
   SharedText f;
   AssignShared(f, std::string(programDir) + NodeFileName(node));
-  if (int rc = OpenRead(fs, f); rc != 0) throw RunError{rc};
+  if (int rc = RetryWhileLocked(fs, NodeFileName(node), [&] { return OpenRead(fs, f); }); rc != 0)
+    throw RunError{rc};
   for (std::string& line : lines.lines) line = ReadLine(f, kNodeLineLength);
   if (int rc = Close(fs, f); rc != 0) throw RunError{rc};
 }
 
-void WriteNodeFile(FileState& fs, std::string_view programDir, int32_t node, const NodeLines& lines) {
+void QueueNodeFile(WriteTransaction& tx, std::string_view programDir, int32_t node, const NodeLines& lines) {
   std::string content;
   for (const std::string& line : lines.lines) {
     content.append(line, 0, kNodeLineLength);
     content.append("\r\n");
   }
-  const std::string path = std::string(programDir) + NodeFileName(node);
-  const int rc = RetryWhileLocked(fs, [&] { return ReplaceFile(path, content); });
+  tx.Replace(std::string(programDir) + NodeFileName(node), std::move(content));
+}
+
+void WriteNodeFile(FileState& fs, std::string_view programDir, int32_t node, const NodeLines& lines) {
+  WriteTransaction tx(fs, std::string(programDir));
+  QueueNodeFile(tx, programDir, node, lines);
   // As after any open and close of a text file, the next open of a record
   // file takes the compatibility mode unless its caller selects another.
   SetShareMode(fs, ShareMode::ReadWriteCompat);
-  if (rc != 0) throw RunError{rc};
+  CommitOrThrow(tx);
 }
 
 void SetNodeDefaults(NodeLines& lines) {

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "fileio/file_state.hpp"
+#include "fileio/write_path.hpp"
 
 namespace vosk {
 
@@ -49,17 +50,20 @@ std::string NodeHeader(int32_t node);
 
 // Reads programDir + NodeFileName(node) through the shared text driver: at
 // most 50 characters of each of the 16 lines, the rest of a longer line
-// skipped; lines the file lacks are empty.  Any failure to open or read ends
-// the program as a run-time error with the DOS error number.
+// skipped; lines the file lacks are empty.  A file held by a game is waited
+// for as every open is; any failure to open or read that remains ends the
+// program as a run-time error with the DOS error number.
 void ReadNodeFile(FileState& fs, std::string_view programDir, int32_t node, NodeLines& lines);
 
 // Writes the 16 lines, each cut to 50 characters and followed by CR LF, as
-// programDir + NodeFileName(node).  The file is replaced whole: a new file is
-// written beside it and renamed over it, so a failed write leaves the old file
-// as it was.  A node file held in a deny mode by a running game is retried
-// for up to 10 seconds; a failure that remains ends the program as a run-time
-// error with the DOS error number.
+// programDir + NodeFileName(node) (created when missing).  The file is
+// rewritten in place as one transaction, so a failed write leaves the old
+// file as it was and a game that has it open keeps the same file.  A node
+// file held by a running game is waited for; a failure that remains ends the
+// program (WriteFailed).
 void WriteNodeFile(FileState& fs, std::string_view programDir, int32_t node, const NodeLines& lines);
+// The same write queued into a caller's transaction.
+void QueueNodeFile(WriteTransaction& tx, std::string_view programDir, int32_t node, const NodeLines& lines);
 
 // Sets lines 2 to 16 to the values of a new node; line 1 is left for the
 // caller, which writes the header of the node it makes the file for.

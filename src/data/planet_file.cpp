@@ -52,11 +52,14 @@ void StopOnPlanetFailure(Console& con, PlanetFailure failure) {
 
 int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode kind, dos::File& file,
                    PlanetFailure onError) {
-  const int rc = RetryWhileLocked(game.files, [&] {
+  const int rc = RetryWhileLocked(game.files, kPlanetsDat, [&] {
     SetShareMode(game.files, kind);
     return OpenRecordFile(game.files, path, file);
   });
-  if (rc != dos::kOk && rc != dos::kAccessDenied) StopOnPlanetFailure(con, onError);
+  // Still held when the sysop stopped waiting: the program ends here, before
+  // anything is done with a file that is not open.
+  if (rc == dos::kAccessDenied) throw RunError{rc};
+  if (rc != dos::kOk) StopOnPlanetFailure(con, onError);
   return rc;
 }
 
@@ -70,7 +73,8 @@ int CountPlanetRecords(const dos::File& file) {
 void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
   SeekPlanet(file, n);
   PlanetRecord::Image image;
-  const int rc = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
+  const int rc =
+      RetryWhileLocked(game.files, kPlanetsDat, [&] { return dos::ReadRecord(file, image.data(), image.size()); });
   if (rc != dos::kOk) {
     dos::Close(file);
     StopOnPlanetFailure(con, onError);
@@ -79,13 +83,15 @@ void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailur
 }
 
 void WritePlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError) {
+  RequireOpen(file);
   SeekPlanet(file, n);
-  const auto& bytes = game.currentPlanet.Bytes();
-  const int rc = RetryWhileLocked(game.files, [&] { return dos::WriteRecord(file, bytes.data(), bytes.size()); });
-  if (rc != dos::kOk) {
-    dos::Close(file);
-    StopOnPlanetFailure(con, onError);
-  }
+  const std::string path = file.Path();
+  dos::Close(file);
+  WriteTransaction tx(game.files, game.programDir);
+  QueueRecordWrite(tx, path, int64_t{n} - 1, RecordBytes(game.currentPlanet));
+  const int rc = tx.Commit();
+  if (rc == dos::kAccessDenied) throw WriteFailed{{rc}, tx.FailedFile(), tx.FailedReason()};
+  if (rc != dos::kOk) StopOnPlanetFailure(con, onError);
 }
 
 void ReadPlanetRecord(Console& con, Game& game, int n) {
@@ -98,7 +104,32 @@ void ReadPlanetRecord(Console& con, Game& game, int n) {
 
 void AppendPlanetRecord(Game& game) {
   const auto& bytes = game.currentPlanet.Bytes();
-  game.planetCount = static_cast<int>(AppendRecordBytes(game.files, game.InDir(kPlanetsDat), bytes.data(), bytes.size())) + 1;
+  game.planetCount = static_cast<int>(
+      AppendRecordBytes(game.files, game.programDir, game.InDir(kPlanetsDat), bytes.data(), bytes.size()));
+}
+
+void ResetPlanetFile(Game& game) {
+  WriteTransaction tx(game.files, game.programDir);
+  QueuePlanetReset(tx, game, game.currentPlanet);
+  CommitOrThrow(tx);
+  game.planetCount = 1;
+}
+
+void QueuePlanetRecord(WriteTransaction& tx, const Game& game, int n, const PlanetRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kPlanetsDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueuePlanetMerge(WriteTransaction& tx, const Game& game, int n, const PlanetRecord& base,
+                      const PlanetRecord& mine) {
+  QueueRecordMerge(tx, game.InDir(kPlanetsDat), int64_t{n} - 1, base, mine);
+}
+
+void QueuePlanetAppend(WriteTransaction& tx, const Game& game, const PlanetRecord& record) {
+  QueueRecordAppend(tx, game.InDir(kPlanetsDat), RecordBytes(record));
+}
+
+void QueuePlanetReset(WriteTransaction& tx, const Game& game, const PlanetRecord& first) {
+  tx.Replace(game.InDir(kPlanetsDat), RecordBytes(first));
 }
 
 }  // namespace vosk

@@ -11,6 +11,7 @@
 
 #include "console/console.hpp"
 #include "data/game.hpp"
+#include "fileio/write_path.hpp"
 #include "platform/dos_file.hpp"
 
 namespace vosk {
@@ -31,9 +32,8 @@ enum class PlanetFailure {
 [[noreturn]] void StopOnPlanetFailure(Console& con, PlanetFailure failure);
 
 // Opens the planet file at `path` with `kind` under RetryWhileLocked.
-// Returns 0, or 5 when a sharing conflict outlasted the wait (the file stays
-// closed, and the next operation on it is run-time error 103).  Any other
-// error reports `onError` and stops.
+// Returns 0.  A file still held when the sysop stops waiting ends the
+// program as run-time error 5; any other error reports `onError` and stops.
 int OpenPlanetFile(Console& con, Game& game, std::string_view path, ShareMode kind, dos::File& file,
                    PlanetFailure onError);
 
@@ -46,8 +46,11 @@ int CountPlanetRecords(const dos::File& file);
 // `onError` and stops; a failed seek is a run-time error.
 void ReadPlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError);
 
-// Seeks to planet n and writes game.currentPlanet there, retried while
-// locked.  A failed write closes the file, reports `onError` and stops.
+// Writes game.currentPlanet as planet n of the file `file` was opened on, in
+// place, as one transaction (which opens the file itself: `file` is closed
+// first and stays closed).  A hold the sysop stopped waiting for, or a file
+// that may not be written, ends the program (WriteFailed, run-time error 5);
+// any other failure reports `onError` and stops.
 void WritePlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailure onError);
 
 // Reads planet n of PLANETS.DAT (current directory, ReadDenyWrite) into
@@ -55,9 +58,24 @@ void WritePlanetAt(Console& con, Game& game, dos::File& file, int n, PlanetFailu
 void ReadPlanetRecord(Console& con, Game& game, int n);
 
 // Writes game.currentPlanet as a new last record of ProgramDir + PLANETS.DAT
-// (WriteExclusive; the file is created when missing) over any partial record
-// at the end.  game.planetCount becomes the new number of planets.  No retry:
-// any failure ends the program as a run-time error.
+// (the file is created when missing) over any partial record at the end.
+// game.planetCount becomes the new number of planets.  A failure ends the
+// program (WriteFailed).
 void AppendPlanetRecord(Game& game);
+
+// Makes game.currentPlanet the one planet of PLANETS.DAT: the file is
+// rewritten in place and cut after it, as one transaction (so a game that
+// has it open keeps the same file).  game.planetCount becomes 1.  A failure
+// ends the program (WriteFailed) with every planet still there.
+void ResetPlanetFile(Game& game);
+
+// The same steps queued into a caller's transaction.  QueuePlanetMerge writes
+// back only the merge units in which `mine` differs from `base` (planet n as
+// it was read).
+void QueuePlanetRecord(WriteTransaction& tx, const Game& game, int n, const PlanetRecord& record);
+void QueuePlanetMerge(WriteTransaction& tx, const Game& game, int n, const PlanetRecord& base,
+                      const PlanetRecord& mine);
+void QueuePlanetAppend(WriteTransaction& tx, const Game& game, const PlanetRecord& record);
+void QueuePlanetReset(WriteTransaction& tx, const Game& game, const PlanetRecord& first);
 
 }  // namespace vosk

@@ -20,4 +20,10 @@ constexpr std::array kLayout = {
 static_assert(SpansTile(kLayout, 0, PlanetRecord::kSize));
 
 }  // namespace
+const std::vector<FieldSpan>& MergeSpans(const PlanetRecord&) {
+  static const std::vector<FieldSpan> spans =
+      MergeSpansOf(kLayout, planet::Description, planet::TradeCenterDescription, planet::TradeRates);
+  return spans;
+}
+
 }  // namespace vosk

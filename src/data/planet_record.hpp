@@ -15,6 +15,9 @@ class PlanetRecord final : public RecordImage<PlanetRecord, 2269> {
   using RecordImage::RecordImage;
 };
 
+// The merge units of a planet record (see MergeSpansOf).
+const std::vector<FieldSpan>& MergeSpans(const PlanetRecord&);
+
 namespace planet {
 
 using Kind = FieldKinds<PlanetRecord>;

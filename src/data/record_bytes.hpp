@@ -35,7 +35,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fileio/write_path.hpp"
 #include "platform/program_end.hpp"
 
 namespace vosk {
@@ -125,6 +127,40 @@ constexpr bool SpansTile(const std::array<ByteSpan, K>& spans, std::size_t begin
     at += s.size;
   }
   return at == end;
+}
+
+// ---- Merge spans ------------------------------------------------------------
+// The units a write-back merges by (WriteTransaction::Merge): each field of a
+// layout whole, a string with its length byte, and each item of a list on its
+// own, so that the sysop's change of one cargo item leaves the game's change
+// of another.
+
+template <class E>
+void AddItemSpans(std::vector<FieldSpan>& out, FieldList<E> list) {
+  for (int n = 1; n <= list.count; ++n) {
+    const ByteSpan s = SpanOf(list.Item(n));
+    out.push_back(FieldSpan{s.offset, s.size});
+  }
+}
+
+// The layout's spans with the given lists split into their items.
+template <std::size_t K, class... Lists>
+std::vector<FieldSpan> MergeSpansOf(const std::array<ByteSpan, K>& layout, Lists... lists) {
+  std::vector<FieldSpan> out;
+  for (const ByteSpan& s : layout) {
+    bool split = false;
+    auto trySplit = [&](auto list) {
+      const ByteSpan whole = SpanOf(list);
+      if (!split && whole.offset == s.offset && whole.size == s.size) {
+        AddItemSpans(out, list);
+        split = true;
+      }
+    };
+    (trySplit(lists), ...);
+    (void)trySplit;
+    if (!split) out.push_back(FieldSpan{s.offset, s.size});
+  }
+  return out;
 }
 
 // ---- The record image ------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "console/file_helpers.hpp"
 #include "console/screen_writer.hpp"
 #include "data/record_file.hpp"
+#include "fileio/retry.hpp"
 #include "platform/dos_file.hpp"
 #include "platform/program_end.hpp"
 
@@ -22,7 +23,8 @@ void Retried(Console& con, Game& game, Step step) {
 
 void CountShipRecords(Game& game) {
   dos::File f;
-  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
+  CheckDosResult(
+      RetryWhileLocked(game.files, kShipDat, [&] { return OpenRecordFile(game.files, game.InDir(kShipDat), f); }));
   int64_t count = 0;
   CheckDosResult(dos::RecordCount(f, ShipRecord::kSize, count));
   game.shipCount = static_cast<int32_t>(count);
@@ -42,17 +44,24 @@ void ReadShipRecord(Console& con, Game& game, int n) {
   game.currentShip.Bytes() = image;
 }
 
+void QueueShipRecord(WriteTransaction& tx, const Game& game, int n, const ShipRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kShipDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueueShipAppend(WriteTransaction& tx, const Game& game, const ShipRecord& record) {
+  QueueRecordAppend(tx, game.InDir(kShipDat), RecordBytes(record));
+}
+
 void WriteShipRecord(Game& game, int n) {
-  SetShareMode(game.files, ShareMode::WriteDenyNone);
-  dos::File f;
-  CheckDosResult(OpenRecordFile(game.files, game.InDir(kShipDat), f));
-  CheckDosResult(n < 1 ? dos::kSeekFault : dos::SeekRecord(f, n - 1, ShipRecord::kSize));
-  CheckDosResult(dos::WriteRecord(f, game.currentShip.Bytes().data(), ShipRecord::kSize));
-  CheckDosResult(dos::Close(f));
+  WriteTransaction tx(game.files, game.programDir);
+  QueueShipRecord(tx, game, n, game.currentShip);
+  CommitOrThrow(tx);
 }
 
 void AppendShipRecord(Game& game) {
-  AppendRecordBytes(game.files, game.InDir(kShipDat), game.currentShip.Bytes().data(), ShipRecord::kSize);
+  WriteTransaction tx(game.files, game.programDir);
+  QueueShipAppend(tx, game, game.currentShip);
+  CommitOrThrow(tx);
   ++game.shipCount;
 }
 

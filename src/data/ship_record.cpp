@@ -35,4 +35,9 @@ void SetDefaultShipModel(ShipRecord& s) {
   s.Set(CargoBoughtWith, 10);
 }
 
+const std::vector<FieldSpan>& MergeSpans(const ShipRecord&) {
+  static const std::vector<FieldSpan> spans = MergeSpansOf(kLayout);
+  return spans;
+}
+
 }  // namespace vosk

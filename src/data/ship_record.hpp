@@ -17,6 +17,9 @@ class ShipRecord final : public RecordImage<ShipRecord, 146> {
   using RecordImage::RecordImage;
 };
 
+// The merge units of a ship record (see MergeSpansOf).
+const std::vector<FieldSpan>& MergeSpans(const ShipRecord&);
+
 namespace ship {
 
 using Kind = FieldKinds<ShipRecord>;

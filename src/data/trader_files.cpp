@@ -10,7 +10,6 @@
 namespace vosk {
 namespace {
 
-constexpr int kFileNotOpen = 103;
 constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 
 [[noreturn]] void Halt(Console& con, std::string_view what, std::string_view halting, int code) {
@@ -24,9 +23,9 @@ constexpr int32_t kCountTimeout = 300;  // hundredths of a second
 void ReadPlayerRecord(Console& con, Game& game, int n) {
   SetShareMode(game.files, ShareMode::ReadDenyWrite);
   dos::File f;
-  const int rc = RetryWhileLocked(game.files, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
-  if (rc != dos::kOk && rc != dos::kAccessDenied) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
-  if (!f.IsOpen()) throw RunError{kFileNotOpen};
+  const int rc = RetryWhileLocked(game.files, kTraderDat, [&] { return OpenRecordFile(game.files, kTraderDat, f); });
+  if (rc == dos::kAccessDenied) throw RunError{rc};  // still held when the sysop stopped waiting
+  if (rc != dos::kOk) Halt(con, "TRADER.DAT not found!", "Halting!", 1);
 
   PlayerRecord::Image image;
   // Player 0 or below reads before the first record: that is a failed read,
@@ -34,7 +33,7 @@ void ReadPlayerRecord(Console& con, Game& game, int n) {
   int read = dos::kReadFault;
   if (n >= 1) {
     CheckDosResult(dos::SeekRecord(f, int64_t{n} - 1, PlayerRecord::kSize));
-    read = RetryWhileLocked(game.files, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
+    read = RetryWhileLocked(game.files, kTraderDat, [&] { return dos::ReadRecord(f, image.data(), image.size()); });
   }
   if (read != dos::kOk) {
     dos::Close(f);
@@ -56,8 +55,30 @@ void CountPlayerRecords(Console& con, Game& game) {
 }
 
 void AppendNpcRecord(Game& game) {
-  const auto& bytes = game.currentNpc.Bytes();
-  AppendRecordBytes(game.files, game.InDir(kEnemiesDat), bytes.data(), bytes.size());
+  WriteTransaction tx(game.files, game.programDir);
+  QueueNpcAppend(tx, game, game.currentNpc);
+  CommitOrThrow(tx);
+}
+
+void QueuePlayerRecord(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kTraderDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueuePlayerMerge(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& base,
+                      const PlayerRecord& mine) {
+  QueueRecordMerge(tx, game.InDir(kTraderDat), int64_t{n} - 1, base, mine);
+}
+
+void QueueNpcRecord(WriteTransaction& tx, const Game& game, int n, const NpcRecord& record) {
+  QueueRecordWrite(tx, game.InDir(kEnemiesDat), int64_t{n} - 1, RecordBytes(record));
+}
+
+void QueueNpcMerge(WriteTransaction& tx, const Game& game, int n, const NpcRecord& base, const NpcRecord& mine) {
+  QueueRecordMerge(tx, game.InDir(kEnemiesDat), int64_t{n} - 1, base, mine);
+}
+
+void QueueNpcAppend(WriteTransaction& tx, const Game& game, const NpcRecord& record) {
+  QueueRecordAppend(tx, game.InDir(kEnemiesDat), RecordBytes(record));
 }
 
 }  // namespace vosk

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "data/game.hpp"
+#include "fileio/write_path.hpp"
 
 namespace vosk {
 
@@ -16,8 +17,8 @@ inline constexpr const char* kEnemiesDat = "ENEMIES.DAT";
 // fails other than by a sharing conflict shows "TRADER.DAT not found!",
 // "Halting!" and ends the program with code 1; a read that fails (player 0,
 // a player past the last one) shows "An error occurred reading TRADER.DAT!",
-// "Halting!!!" and ends it with code 0.  A sharing conflict that outlasts the
-// wait leaves the file closed: the next step is a run-time error.
+// "Halting!!!" and ends it with code 0.  A file still held when the sysop
+// stops waiting ends the program as run-time error 5.
 void ReadPlayerRecord(Console& con, Game& game, int n);
 
 // PlayerCount := the number of whole 689-byte records of TRADER.DAT (current
@@ -26,8 +27,19 @@ void ReadPlayerRecord(Console& con, Game& game, int n);
 void CountPlayerRecords(Console& con, Game& game);
 
 // Writes CurrentNpc as a new last record of ProgramDir + ENEMIES.DAT (created
-// when missing), over any partial record at the end.  No retry: any failure
-// ends the program as a run-time error.
+// when missing), over any partial record at the end, as one transaction.  A
+// failure ends the program (WriteFailed).
 void AppendNpcRecord(Game& game);
+
+// Record changes queued into a caller's transaction.  The Merge forms write
+// back only the merge units in which `mine` differs from `base` (the record
+// as it was read): what the game changed meanwhile in the others stays, and
+// an unchanged record writes nothing.  n counts from 1.
+void QueuePlayerRecord(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& record);
+void QueuePlayerMerge(WriteTransaction& tx, const Game& game, int n, const PlayerRecord& base,
+                      const PlayerRecord& mine);
+void QueueNpcRecord(WriteTransaction& tx, const Game& game, int n, const NpcRecord& record);
+void QueueNpcMerge(WriteTransaction& tx, const Game& game, int n, const NpcRecord& base, const NpcRecord& mine);
+void QueueNpcAppend(WriteTransaction& tx, const Game& game, const NpcRecord& record);
 
 }  // namespace vosk

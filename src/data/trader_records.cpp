@@ -99,4 +99,14 @@ void LoadShipModel(PlayerRecord& p, const ShipRecord& ship, bool withSymbol) {
 
 void LoadShipModel(NpcRecord& n, const ShipRecord& ship) { CopyShipValues<NpcRecord, NpcShipFields>(n, ship); }
 
+const std::vector<FieldSpan>& MergeSpans(const PlayerRecord&) {
+  static const std::vector<FieldSpan> spans = MergeSpansOf(kPlayerLayout, player::Cargo);
+  return spans;
+}
+
+const std::vector<FieldSpan>& MergeSpans(const NpcRecord&) {
+  static const std::vector<FieldSpan> spans = MergeSpansOf(kNpcLayout, npc::Cargo, npc::Respect);
+  return spans;
+}
+
 }  // namespace vosk

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "data/record_bytes.hpp"
 #include "data/ship_record.hpp"
@@ -29,6 +30,10 @@ class NpcRecord final : public RecordImage<NpcRecord, 1309> {
  public:
   using RecordImage::RecordImage;
 };
+
+// The merge units of a player and of an NPC record (see MergeSpansOf).
+const std::vector<FieldSpan>& MergeSpans(const PlayerRecord&);
+const std::vector<FieldSpan>& MergeSpans(const NpcRecord&);
 
 namespace player {
 

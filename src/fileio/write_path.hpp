@@ -24,6 +24,12 @@
 //   - Nothing silent: a step that fails stops the commit before any file is
 //     changed, or rolls back what was changed; FailedFile() and the result
 //     say which file and why.
+//
+// The journal is VOSKJRNL.<pid> in the game directory, or
+// <dev>-<ino>.VOSKJRNL.<pid> in $XDG_STATE_HOME/vosk (else
+// ~/.local/state/vosk); its layout and the steps of a commit are described
+// at the top of write_path.cpp.  VOSK_WRITE_FAULT_STEP=n kills the process
+// at step n of a commit, for the crash tests.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "fileio/file_state.hpp"
+#include "platform/program_end.hpp"
 
 namespace vosk {
 
@@ -88,6 +95,18 @@ class WriteTransaction {
   struct Impl;
   Impl* impl_;
 };
+
+// A commit that failed, as the program ends on it: the run-time error of its
+// DOS number (5 for a hold the sysop stopped waiting for or a file that may
+// not be written), with the file and the cause for the message that names
+// them.
+struct WriteFailed : RunError {
+  std::string file;
+  std::string reason;
+};
+
+// Commits `tx`; a failure is thrown as WriteFailed.
+void CommitOrThrow(WriteTransaction& tx);
 
 // Rolls back every journal of `gameDir` (beside its files or in the state
 // directory) whose maker no longer runs, and removes it.  Each rollback is

@@ -18,6 +18,17 @@ static_assert(sizeof(off_t) == 8, "sharing slots need 64-bit file offsets");
 
 constexpr off_t kSlotBase = off_t{1} << 62;
 
+thread_local Cause lastCause = Cause::None;
+
+// Records why a call failed and returns its DOS error.
+int Fail(int dosError, Cause cause) {
+  lastCause = cause;
+  return dosError;
+}
+
+// A failed system call: its DOS error, with the cause taken from errno.
+int FailErrno(int dosError, int err) { return Fail(dosError, CauseFromErrno(err)); }
+
 enum Slot : int {
   kGate = 0,
   kReads = 1,
@@ -89,14 +100,15 @@ int PublishAndProbe(int fd, uint8_t mode) {
   if (t.deniesWrite) slots[n++] = kDeniesWrite;
   slots[n++] = t.compat ? kCompat : kDenyMode;
   for (int i = 0; i < n; ++i)
-    if (SetSlot(fd, slots[i], F_RDLCK, false) != 0) return kAccessDenied;
+    if (int err = SetSlot(fd, slots[i], F_RDLCK, false); err != 0) return FailErrno(kAccessDenied, err);
 
-  if (t.compat) return SlotHeldByOthers(fd, kDenyMode) ? kAccessDenied : kOk;
-  if (SlotHeldByOthers(fd, kCompat)) return kAccessDenied;
-  if (t.reads && SlotHeldByOthers(fd, kDeniesRead)) return kAccessDenied;
-  if (t.writes && SlotHeldByOthers(fd, kDeniesWrite)) return kAccessDenied;
-  if (t.deniesRead && SlotHeldByOthers(fd, kReads)) return kAccessDenied;
-  if (t.deniesWrite && SlotHeldByOthers(fd, kWrites)) return kAccessDenied;
+  const int conflict = Fail(kAccessDenied, Cause::SharingConflict);
+  if (t.compat) return SlotHeldByOthers(fd, kDenyMode) ? conflict : kOk;
+  if (SlotHeldByOthers(fd, kCompat)) return conflict;
+  if (t.reads && SlotHeldByOthers(fd, kDeniesRead)) return conflict;
+  if (t.writes && SlotHeldByOthers(fd, kDeniesWrite)) return conflict;
+  if (t.deniesRead && SlotHeldByOthers(fd, kReads)) return conflict;
+  if (t.deniesWrite && SlotHeldByOthers(fd, kWrites)) return conflict;
   return kOk;
 }
 
@@ -117,6 +129,7 @@ std::string ParentOf(const std::string& path) {
 int NotFound(const std::string& path) { return IsDirectory(ParentOf(path)) ? kFileNotFound : kPathNotFound; }
 
 int OpenErrno(int err, const std::string& path, bool creating) {
+  lastCause = CauseFromErrno(err);
   switch (err) {
     case ENOENT: return creating ? kPathNotFound : NotFound(path);
     case ENOTDIR:
@@ -136,12 +149,15 @@ bool StillNamed(int fd, const std::string& path) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+enum class Creating { No, Truncate, KeepContent };
+
 // The whole DOS open: open the description, take the gate, publish, probe,
-// release the gate.  `create` makes a missing file and truncates after the
-// check.
-int OpenShared(const std::string& path, uint8_t mode, bool create, File& out) {
+// release the gate.  `creating` makes a missing file and (Truncate) truncates
+// after the check.
+int OpenShared(const std::string& path, uint8_t mode, Creating creating, File& out) {
   out = File();
-  if (!ValidMode(mode)) return kBadAccessCode;
+  const bool create = creating != Creating::No;
+  if (!ValidMode(mode)) return Fail(kBadAccessCode, Cause::Other);
   const bool wantsWrite = AccessOf(mode) != Access::Read;
   // A file replaced or deleted while we waited for the gate is opened afresh.
   for (int attempt = 0;; ++attempt) {
@@ -156,18 +172,19 @@ int OpenShared(const std::string& path, uint8_t mode, bool create, File& out) {
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
       close(fd);
-      return kAccessDenied;
+      return Fail(kAccessDenied, Cause::Other);
     }
-    if (writable && SetSlot(fd, kGate, F_WRLCK, true) != 0) {
+    if (int err = writable ? SetSlot(fd, kGate, F_WRLCK, true) : 0; err != 0) {
       close(fd);
-      return kAccessDenied;
+      return FailErrno(kAccessDenied, err);
     }
     if (attempt < 8 && !StillNamed(fd, path)) {
       close(fd);
       continue;
     }
     int rc = PublishAndProbe(fd, mode);
-    if (rc == kOk && create && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) rc = kAccessDenied;
+    if (rc == kOk && creating == Creating::Truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
+      rc = FailErrno(kAccessDenied, errno);
     if (writable) SetSlot(fd, kGate, F_UNLCK, false);
     if (rc != kOk) {
       close(fd);  // drops every lock of ours
@@ -184,10 +201,11 @@ int OpenShared(const std::string& path, uint8_t mode, bool create, File& out) {
 int CheckNoOtherOpen(const std::string& path, int& fd) {
   fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   bool writable = fd >= 0;
-  if (fd < 0 && errno == EISDIR) return kAccessDenied;
+  if (fd < 0 && errno == EISDIR) return Fail(kAccessDenied, Cause::Other);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    lastCause = CauseFromErrno(errno);
     if (errno == ENOENT || errno == ENOTDIR) return errno == ENOENT ? NotFound(path) : kPathNotFound;
     if (errno == EMFILE || errno == ENFILE) return kTooManyOpenFiles;
     fd = -1;  // unreadable: nobody of ours can have it open either
@@ -197,13 +215,13 @@ int CheckNoOtherOpen(const std::string& path, int& fd) {
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     fd = -1;
-    return kAccessDenied;
+    return Fail(kAccessDenied, Cause::Other);
   }
   if (writable) SetSlot(fd, kGate, F_WRLCK, true);
   if (SlotHeldByOthers(fd, kReads) || SlotHeldByOthers(fd, kWrites)) {
     close(fd);
     fd = -1;
-    return kAccessDenied;
+    return Fail(kAccessDenied, Cause::SharingConflict);
   }
   return kOk;
 }
@@ -239,6 +257,36 @@ int File::Release() {
   return std::exchange(fd_, -1);
 }
 
+Cause LastCause() { return lastCause; }
+void ClearCause() { lastCause = Cause::None; }
+
+Cause CauseFromErrno(int err) {
+  switch (err) {
+    case 0: return Cause::None;
+    case EACCES:
+    case EPERM: return Cause::NoPermission;
+    case EROFS: return Cause::ReadOnlyFs;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Cause::DiskFull;  // no room for the file to grow
+    case ETXTBSY:
+    case EBUSY: return Cause::SharingConflict;
+    default: return Cause::Other;
+  }
+}
+
+const char* CauseText(Cause cause) {
+  switch (cause) {
+    case Cause::None: return "";
+    case Cause::SharingConflict: return "in use by another program";
+    case Cause::NoPermission: return "permission denied";
+    case Cause::ReadOnlyFs: return "read-only file system";
+    case Cause::DiskFull: return "disk full";
+    case Cause::Other: break;
+  }
+  return "input/output error";
+}
+
 int DosErrorFromErrno(int err, bool writing) {
   switch (err) {
     case 0: return kOk;
@@ -262,23 +310,27 @@ int DosErrorFromErrno(int err, bool writing) {
 }
 
 int OpenExisting(std::string_view path, uint8_t mode, File& file) {
-  return OpenShared(ResolveDosPath(path), mode, false, file);
+  return OpenShared(ResolveDosPath(path), mode, Creating::No, file);
+}
+
+int OpenOrCreate(std::string_view path, uint8_t mode, File& file) {
+  return OpenShared(ResolveDosPath(path), mode, Creating::KeepContent, file);
 }
 
 int Create(std::string_view path, File& file) {
-  return OpenShared(ResolveDosPath(path), ModeByte(Access::ReadWrite, Sharing::Compat), true, file);
+  return OpenShared(ResolveDosPath(path), ModeByte(Access::ReadWrite, Sharing::Compat), Creating::Truncate, file);
 }
 
 int Read(File& file, void* buffer, size_t n, size_t& count) {
   count = 0;
-  if (!file.IsOpen()) return kBadHandle;
-  if (!file.CanRead()) return kAccessDenied;
+  if (!file.IsOpen()) return Fail(kBadHandle, Cause::Other);
+  if (!file.CanRead()) return Fail(kAccessDenied, Cause::NoPermission);
   auto* p = static_cast<char*>(buffer);
   while (count < n) {
     ssize_t got = ::read(file.Descriptor(), p + count, n - count);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno == EBADF ? kBadHandle : kReadFault;
+      return FailErrno(errno == EBADF ? kBadHandle : kReadFault, errno);
     }
     if (got == 0) break;
     count += static_cast<size_t>(got);
@@ -290,17 +342,17 @@ int Read(File& file, void* buffer, size_t n, size_t& count) {
 }
 
 int Write(File& file, const void* buffer, size_t n) {
-  if (!file.IsOpen()) return kBadHandle;
-  if (!file.CanWrite()) return kAccessDenied;
+  if (!file.IsOpen()) return Fail(kBadHandle, Cause::Other);
+  if (!file.CanWrite()) return Fail(kAccessDenied, Cause::NoPermission);
   const auto* p = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < n) {
     ssize_t put = ::write(file.Descriptor(), p + done, n - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return errno == EBADF ? kBadHandle : kWriteFault;
+      return FailErrno(errno == EBADF ? kBadHandle : kWriteFault, errno);
     }
-    if (put == 0) return kWriteFault;
+    if (put == 0) return Fail(kWriteFault, Cause::DiskFull);
     done += static_cast<size_t>(put);
   }
   return kOk;
@@ -342,16 +394,16 @@ int Length(const File& file, int64_t& length) {
 
 int TruncateHere(File& file) {
   if (!file.IsOpen()) return kBadHandle;
-  if (!file.CanWrite()) return kAccessDenied;
+  if (!file.CanWrite()) return Fail(kAccessDenied, Cause::NoPermission);
   int64_t pos = 0;
   if (int rc = Tell(file, pos)) return rc;
-  if (ftruncate(file.Descriptor(), pos) != 0) return DosErrorFromErrno(errno, true);
+  if (ftruncate(file.Descriptor(), pos) != 0) return FailErrno(DosErrorFromErrno(errno, true), errno);
   return kOk;
 }
 
 int Sync(File& file) {
   if (!file.IsOpen()) return kBadHandle;
-  if (fsync(file.Descriptor()) != 0 && errno != EINVAL && errno != EROFS) return kWriteFault;
+  if (fsync(file.Descriptor()) != 0 && errno != EINVAL && errno != EROFS) return FailErrno(kWriteFault, errno);
   return kOk;
 }
 
@@ -365,7 +417,8 @@ int Delete(std::string_view path) {
   std::string p = ResolveDosPath(path);
   int fd = -1;
   int rc = CheckNoOtherOpen(p, fd);
-  if (rc == kOk && unlink(p.c_str()) != 0) rc = errno == ENOENT ? NotFound(p) : DosErrorFromErrno(errno);
+  if (rc == kOk && unlink(p.c_str()) != 0)
+    rc = FailErrno(errno == ENOENT ? NotFound(p) : DosErrorFromErrno(errno), errno);
   if (fd >= 0) close(fd);
   return rc;
 }

@@ -93,6 +93,11 @@ class File {
 // for reading only still works; opening it for writing gives 5.
 int OpenExisting(std::string_view path, uint8_t mode, File& file);
 
+// Opens the file with the DOS open-mode byte, creating it empty when it is
+// missing (never truncating one that exists).  The write path uses it for
+// appends and whole-file writes of files that may not exist yet.
+int OpenOrCreate(std::string_view path, uint8_t mode, File& file);
+
 // DOS create: creates the file, or truncates an existing one, as a
 // compatibility read/write open (mode 0x02).  The truncation happens only
 // after the sharing check passed, so a conflict leaves the old contents.
@@ -139,6 +144,20 @@ int SeekRecord(File& file, int64_t index, size_t recordSize);
 int ReadRecord(File& file, void* record, size_t recordSize);
 int WriteRecord(File& file, const void* record, size_t recordSize);
 int RecordCount(const File& file, size_t recordSize, int64_t& count);
+
+// Why the last failed call of this thread failed, where its DOS number alone
+// cannot tell (DOS keeps the same "extended error" beside its 5): a sharing
+// conflict is worth waiting for, a file we may not write, a read-only file
+// system or a full disk is not.  Every call of this unit that fails sets it;
+// ClearCause resets it to None.
+enum class Cause : uint8_t { None, SharingConflict, NoPermission, ReadOnlyFs, DiskFull, Other };
+Cause LastCause();
+void ClearCause();
+// The cause of a failed system call's errno.
+Cause CauseFromErrno(int err);
+// The cause in words, as the sysop reads it: "in use by another program",
+// "permission denied", "read-only file system", "disk full".
+const char* CauseText(Cause cause);
 
 // The errno of a failed system call as a DOS error number (`writing` selects
 // 101 instead of 100 for I/O errors).

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/error_log.hpp"
+#include "console/exit_handler.hpp"
 #include "fileio/work_files.hpp"
+#include "platform/program_end.hpp"
 #include "platform/dos_path.hpp"
 #include "scrnpack/scrnpack.hpp"
 #include "scrnpack/stdin_machine.hpp"
@@ -40,8 +43,18 @@ int main(int argc, char** argv) {
     std::printf("scrnpack %s\n", VOSK_VERSION);
     return 0;
   }
-  if (args.size() >= 2) SweepWorkFiles(args);  // the usage screen touches no file
   vosk::scrnpack::StdinMachine machine;
+  if (args.size() >= 2) {  // the usage screen touches no file
+    vosk::FileState fs(machine);
+    try {
+      vosk::RollBackUnfinishedChanges(fs, "");
+    } catch (const vosk::RunError& e) {
+      std::fprintf(stderr, "scrnpack: an unfinished change in this directory could not be rolled back (%s)\n",
+                   vosk::RunErrorText(e.number).c_str());
+      return 2;
+    }
+    SweepWorkFiles(args);
+  }
   vosk::ScrnpackIo io(machine);
   io.out = [](std::string_view text) {
     while (!text.empty()) {

@@ -1,3 +1,12 @@
+// The screen library keeps its write-beside-and-rename (replace_file.hpp)
+// rather than the in-place write path of the game's data files
+// (write_path.hpp), on purpose: the game only reads the library, opening it
+// for one screen at a time, so a rename never leaves a game writing into a
+// removed file, and a reader that has it open keeps reading the old library
+// whole.  A journaled in-place write would save the old library before
+// writing the new one over it (everything after the changed section moves),
+// which doubles the bytes written and costs about eight times the time of
+// the rename (write_path_bench: 20 MB, 466 ms against 55 ms).
 #include "scrnpack/scrnpack.hpp"
 
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "console/error_log.hpp"
 #include "fileio/file_state.hpp"
 #include "platform/program_end.hpp"
 #include "voskdata/check.hpp"
@@ -71,6 +72,7 @@ int RunVoskdata(const std::vector<std::string>& args, Machine& machine, std::ost
   FileState files(machine);
   std::vector<std::string> warnings;
   try {
+    RollBackUnfinishedChanges(files, operands[command == "import" ? 1 : 0]);
     if (command == "export") {
       const GameFiles g = ReadGameDir(files, operands[0], templates, warnings);
       for (const std::string& w : warnings) err << "voskdata: warning: " << w << "\n";

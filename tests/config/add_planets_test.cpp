@@ -72,7 +72,7 @@ TEST_F(AddPlanetsTest, AResetThatCannotDeleteTheFileChangesNothing) {
   dos::File node;  // a game node reading the file: it cannot be deleted
   ASSERT_EQ(dos::OpenExisting("PLANETS.DAT", 0x40, node), 0);
   try {
-    Run("RY");
+    Run("RYx");  // x: no more waiting for the game node
     ADD_FAILURE() << "no run-time error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.number, 5);

@@ -88,6 +88,8 @@ TEST_F(HeldFilesTest, EachExistenceDecisionWaitsForAHeldFileAndNeverRemakesIt) {
       const std::string before = File(d.file);
       ConsoleWorld w;
       App app(w.con, dir.Dir());
+      // No sysop at the wait's prompt: a hold that outlasts the wait fails.
+      app.game.files.holds = nullptr;
       w.machine.Type(d.keys);
       int code = -1;
       {

@@ -323,8 +323,9 @@ TEST_F(NpcEditorTest, AFailedWriteBackHalts) {
   const std::string before = FileBytes();
   std::unique_ptr<NoFileSpace> full;
   AtRead(1, [&] { full = std::make_unique<NoFileSpace>(); });
-  ExpectStop([&] { Edit("Q"); });
+  ExpectStop([&] { Edit("D5\rQ"); });
   full.reset();
+  EXPECT_TRUE(Wrote(*this, " could not be written: "));  // the file and the cause
   EXPECT_TRUE(Wrote(*this, "An error occurred reading ENEMIES.DAT!\nHalting!!!\n"));
   EXPECT_EQ(FileBytes(), before);
 }

@@ -423,18 +423,18 @@ TEST_F(PlayerEditorTest, TheRecordOnScreenDeniesNothingToTheGame) {
   EXPECT_EQ(machine.delays, 0);
 }
 
-TEST_F(PlayerEditorTest, WriteBackWaitsForAReaderAndGivesUpAfterTenSeconds) {
+TEST_F(PlayerEditorTest, WriteBackWaitsForAWriterAndStopsWhenTheSysopDoes) {
   WritePlayers({p1, p2});
   const std::string before = FileBytes();
-  // Another node reading TRADER.DAT blocks the write-exclusive open of the
-  // write-back; after the wait the file is not open, a run-time error.
-  dos::File reader;
-  AtRead(3, [&] { ASSERT_EQ(dos::OpenExisting(dir.Dir() + "TRADER.DAT", kReadDenyNone, reader), 0); });
+  // Another node writing TRADER.DAT blocks the write-back's open; after the
+  // wait the sysop stops waiting: run-time error 5, nothing written.
+  dos::File writer;
+  AtRead(3, [&] { ASSERT_EQ(dos::OpenExisting(dir.Dir() + "TRADER.DAT", kWriteDenyNone, writer), 0); });
   try {
-    Edit("AX\r]");
+    Edit("AX\r]x");
     ADD_FAILURE() << "the write-back did not fail";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 103);
+    EXPECT_EQ(e.number, 5);
   }
   EXPECT_GE(machine.delays, 10000);
   EXPECT_LE(machine.delays, 10500);

@@ -1,11 +1,21 @@
 #include "console/error_log.hpp"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "console/exit_handler.hpp"
 #include "console/screen_writer.hpp"
+#include "platform/dos_peer.hpp"
 #include "platform/program_end.hpp"
 #include "support/console_fixture.hpp"
 #include "support/game_dir.hpp"
@@ -58,6 +68,96 @@ TEST_F(IoRetryTest, LogIsCreatedWhenMissing) {
   EXPECT_THROW(IoRetryCheck(con, fs, 300, 100, "SHIP.DAT"), ProgramStop);
   EXPECT_NE(TempGameDir::ReadFile(dir.Path() / "ERROR.LOG").find("    ERROR 100 with file SHIP.DAT Disk read error\r\n"),
             std::string::npos);
+}
+
+struct CountingHolds : HoldObserver {
+  std::vector<std::string> calls;
+  std::function<bool()> again;
+  void Waiting(std::string_view name) override { calls.push_back("wait " + std::string(name)); }
+  bool WaitAgain(std::string_view name) override {
+    calls.push_back("again " + std::string(name));
+    return again();
+  }
+  void Settled() override { calls.push_back("settled"); }
+};
+
+// A held file is waited for as the retry policy waits: the observer hears of
+// it, and R at the end of the window waits another one.
+TEST_F(IoRetryTest, AHoldIsToldAndWaitedForAgain) {
+  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", "ships");
+  auto game = std::make_unique<Peer>((dir.Path() / "SHIP.DAT").string(), 0x12);
+  CountingHolds holds;
+  holds.again = [&] {
+    game.reset();  // the game lets go
+    return true;
+  };
+  fs.holds = &holds;
+  dos::File f;
+  IoRetryStep(con, fs, 300, "SHIP.DAT", [&] { return dos::OpenExisting("SHIP.DAT", 0x20, f); });
+  EXPECT_TRUE(f.IsOpen());
+  EXPECT_EQ(holds.calls, (std::vector<std::string>{"wait SHIP.DAT", "again SHIP.DAT", "settled"}));
+  EXPECT_FALSE(TempGameDir::Exists(dir.Path() / "ERROR.LOG"));
+}
+
+// A file that may not be written is no hold: reported at once, with its cause.
+TEST_F(IoRetryTest, APermissionErrorIsReportedAtOnce) {
+  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", "ships");
+  const std::string path = (dir.Path() / "SHIP.DAT").string();
+  int fd = open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    close(fd);
+    GTEST_SKIP() << "chattr +i is not available here";
+  }
+  CountingHolds holds;
+  fs.holds = &holds;
+  dos::File f;
+  EXPECT_THROW(IoRetryStep(con, fs, 300, "SHIP.DAT", [&] { return dos::OpenExisting("SHIP.DAT", 0x12, f); }),
+               ProgramStop);
+  flags &= ~FS_IMMUTABLE_FL;
+  ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  close(fd);
+  EXPECT_EQ(machine.delays, 0);
+  EXPECT_TRUE(holds.calls.empty());
+  EXPECT_EQ(transcript, "\n  ERROR 5 with file SHIP.DAT File access denied (permission denied)\n");
+}
+
+// The bottom row while a held file is waited for: the waiting line, the
+// prompt when the window runs out (R waits again, any other key stops), and
+// the row as it was afterwards.
+TEST_F(IoRetryTest, TheBottomRowShowsTheWaitAndAsks) {
+  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", "ships");
+  screen.GotoXY(1, 25);
+  ColorWrite(con, "the menu's last row");
+  BottomRowHolds holds(con);
+  fs.holds = &holds;
+  Peer game((dir.Path() / "SHIP.DAT").string(), 0x12);
+  std::vector<std::string> rows;
+  machine.onDelay = [&](int64_t) {
+    if (rows.empty() || rows.back() != screen.RowTrimmed(25)) rows.push_back(screen.RowTrimmed(25));
+  };
+  machine.Type("r");
+  machine.Type(std::string("\0\x3b", 2));  // F1: an extended key stops, whole
+  dos::File f;
+  EXPECT_EQ(RetryWhileLocked(fs, "SHIP.DAT", [&] { return dos::OpenExisting("SHIP.DAT", 0x12, f); }), 5);
+  EXPECT_EQ(machine.KeysLeft(), 0u);
+  EXPECT_EQ(rows, std::vector<std::string>{"Waiting for SHIP.DAT, in use by another program..."});
+  EXPECT_EQ(screen.RowTrimmed(25), "the menu's last row");
+  EXPECT_EQ(machine.delays, 2 * 10'000);
+
+  // The prompt, as the sysop reads it when the window runs out.
+  machine.Type("x");
+  holds.Waiting("MAIL\\IGM2.DAT");
+  machine.onRead = [&] {
+    EXPECT_EQ(screen.RowTrimmed(25),
+              "IGM2.DAT is in use by another program.  R to wait again, any other key to stop.");
+    EXPECT_EQ(screen.At(1, 25).attr, 0x4F);
+  };
+  EXPECT_FALSE(holds.WaitAgain("MAIL\\IGM2.DAT"));
+  holds.Settled();
+  EXPECT_EQ(screen.RowTrimmed(25), "the menu's last row");
 }
 
 TEST(RunErrorTextTable, TextsAndUnknowns) {

@@ -118,16 +118,17 @@ TEST_F(IgmFileTest, RewriteWithNoEntryLeavesAnEmptyFileThatTheNextReadDeletes) {
   EXPECT_FALSE(TempGameDir::Exists(On("IGM1.DAT")));
 }
 
-TEST_F(IgmFileTest, RewriteReplacesTheFileWholeAndLeavesNoWorkFile) {
+TEST_F(IgmFileTest, RewriteChangesTheFileInPlaceAndLeavesNoOtherFile) {
   Put(Entries(1, 3));
-  // A second name for the old file keeps the old bytes: the new list is a
-  // new file renamed into place, never the old one written over.
+  // A second name for the file sees the new list: the game's open of the
+  // file (or a link to it) stays on the file everybody sees.
   fs::create_hard_link(On("IGM1.DAT"), dir.Path() / "old");
   IgmSlots slots = Read();
   slots[1] = IgmSlot{};
   RewriteIgmFile(files, IgmFileName(1), slots);
   EXPECT_EQ(Bytes(), "Igm 1|C:\\IGM1|\r\nIgm 3|C:\\IGM3|\r\n");
-  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "old"), Entries(1, 3));
+  EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "old"), Bytes());
+  fs::remove(dir.Path() / "old");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.Path() / "MAIL")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"IGM1.DAT"});
@@ -155,7 +156,7 @@ TEST_F(IgmFileTest, RewriteWithoutMailDirectoryIsARunErrorAndCreatesNothing) {
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
-TEST_F(IgmFileTest, AppendAddsAtTheEndCreatesAMissingFileAndIgnoresAMissingDirectory) {
+TEST_F(IgmFileTest, AppendAddsAtTheEndCreatesAMissingFileAndReportsAMissingDirectory) {
   AppendIgmLine(files, IgmFileName(2), {"A", "B", ""});
   EXPECT_EQ(Bytes("IGM2.DAT"), "A|B|\r\n");
   // The text ends at a Ctrl-Z; appended lines go there.
@@ -163,8 +164,15 @@ TEST_F(IgmFileTest, AppendAddsAtTheEndCreatesAMissingFileAndIgnoresAMissingDirec
   AppendIgmLine(files, IgmFileName(3), {"A", "B", "NOSHOW"});
   EXPECT_EQ(Bytes("IGM3.DAT"), "X|Y|\r\nA|B|NOSHOW\r\n");
 
+  // A line that cannot be added is never dropped in silence.
   fs::remove_all(dir.Path() / "MAIL");
-  AppendIgmLine(files, IgmFileName(2), {"A", "B", ""});
+  try {
+    AppendIgmLine(files, IgmFileName(2), {"A", "B", ""});
+    ADD_FAILURE() << "no failure";
+  } catch (const WriteFailed& e) {
+    EXPECT_EQ(e.number, dos::kPathNotFound);
+    EXPECT_EQ(e.file, "MAIL\\IGM2.DAT");
+  }
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 

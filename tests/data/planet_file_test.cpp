@@ -2,6 +2,9 @@
 // game holds the file, and the messages of every failure.
 #include "data/planet_file.hpp"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -160,7 +163,9 @@ TEST_F(PlanetFileTest, ASharingConflictIsWaitedOut) {
   EXPECT_EQ(machine.delays, 1500);
 }
 
-TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsFileNotOpen) {
+// Never 103 "File not open": the program ends before anything is done with
+// the file it could not open.
+TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsAccessDenied) {
   WritePlanets({NoisyPlanet(1, "A")});
   dos::File game1;
   ASSERT_EQ(dos::OpenExisting("PLANETS.DAT", 0x12, game1), 0);
@@ -168,7 +173,7 @@ TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsFileNotOpen) {
     ReadPlanetRecord(con, game, 1);
     ADD_FAILURE() << "no run-time error";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 103);
+    EXPECT_EQ(e.number, 5);
   }
   EXPECT_EQ(machine.waits, 20);  // every 500 ms for 10 seconds
   EXPECT_EQ(screen.RowTrimmed(1), "");
@@ -177,11 +182,22 @@ TEST_F(PlanetFileTest, AConflictThatOutlastsTheWaitEndsAsFileNotOpen) {
 TEST_F(PlanetFileTest, AFailedWriteBackClosesAndStops) {
   WritePlanets({NoisyPlanet(1, "A")});
   const std::string before = FileBytes();
-  dos::File f;  // open for reading only: every write is refused
+  dos::File f;
   ASSERT_EQ(OpenPlanetFile(con, game, "PLANETS.DAT", ShareMode::ReadDenyNone, f, PlanetFailure::Open), 0);
   game.currentPlanet = NoisyPlanet(9, "Other");
-  EXPECT_EQ(Stops([&] { WritePlanetAt(con, game, f, 1, PlanetFailure::WriteForward); }).first,
-            "An error occurred reading Planets.dat!");
+  {
+    // No room for the write's journal: nothing is written.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto stop = Stops([&] { WritePlanetAt(con, game, f, 1, PlanetFailure::WriteForward); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(stop.first, "An error occurred reading Planets.dat!");
+  }
   EXPECT_FALSE(f.IsOpen());
   EXPECT_EQ(FileBytes(), before);
 }

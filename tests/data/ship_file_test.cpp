@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/dos_file.hpp"
 #include "platform/dos_peer.hpp"
@@ -147,9 +148,10 @@ TEST_F(ShipFileTest, WriteAndCountFailuresAreRunTimeErrors) {
   EXPECT_EQ(RunErrorOf([&] { WriteShipRecord(game, 1); }), 2);
 }
 
-// Writes and appends do not wait for the game: a reader that denies writing
-// ends them at once with run-time error 5, and the file keeps its bytes.
-TEST_F(ShipFileTest, WritesAndAppendsDoNotWaitForAHolder) {
+// Writes and appends wait for a game that holds the file as every open does;
+// without a screen to ask on, a hold that outlasts the wait ends them with
+// run-time error 5, and the file keeps its bytes.
+TEST_F(ShipFileTest, WritesAndAppendsWaitForAHolder) {
   TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", Model("One"));
   CountShipRecords(game);
   Peer reader("SHIP.DAT", 0x20);
@@ -157,9 +159,29 @@ TEST_F(ShipFileTest, WritesAndAppendsDoNotWaitForAHolder) {
   SetDefaultShipModel(game.currentShip);
   EXPECT_EQ(RunErrorOf([&] { WriteShipRecord(game, 1); }), 5);
   EXPECT_EQ(RunErrorOf([&] { AppendShipRecord(game); }), 5);
-  EXPECT_EQ(machine.delays, 0);
+  EXPECT_EQ(machine.delays, 2 * 10'000);
   EXPECT_EQ(game.shipCount, 1);
   EXPECT_EQ(ShipDat(), Model("One"));
+}
+
+// A brief hold (a game reading the file for 2 seconds) is waited out by
+// every step of the editor, the count included; so are the writes.
+TEST_F(ShipFileTest, ABriefHoldIsWaitedOut) {
+  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", Model("One") + Model("Two"));
+  auto reader = std::make_unique<Peer>("SHIP.DAT", 0x10);  // read, deny all
+  ASSERT_EQ(reader->Result(), 0);
+  machine.onDelay = [&](int64_t waited) {
+    if (waited >= 2'000) reader.reset();
+  };
+  SetShareMode(game.files, ShareMode::WriteExclusive);
+  CountShipRecords(game);
+  EXPECT_EQ(game.shipCount, 2);
+  EXPECT_GE(machine.delays, 2'000);
+  reader = std::make_unique<Peer>("SHIP.DAT", 0x10);
+  machine.delays = 0;
+  SetDefaultShipModel(game.currentShip);
+  WriteShipRecord(game, 2);
+  EXPECT_EQ(ShipDat(), Model("One") + Model("Garbage Scow"));
 }
 
 }  // namespace
