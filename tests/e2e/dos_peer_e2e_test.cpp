@@ -2,8 +2,9 @@
 // does on a node run under DOSBox: the program (tests/e2e/dos/peer.asm,
 // assembled here with nasm) opens GAME.DAT and a second file read/write,
 // deny none, holds them, and writes its bytes through those handles when the
-// test says go.  Whatever voskset saved meanwhile, the DOS program's bytes
-// and the sysop's change must both stand in the file everybody sees.
+// test says go.  Whatever voskset saved or voskdata imported meanwhile, the
+// DOS program's bytes and the sysop's change must both stand in the file
+// everybody sees.
 //
 // DOSBox (Debian's 0.74) runs headless with SDL's dummy drivers:
 //
