@@ -13,6 +13,7 @@
 #include "fileio/work_files.hpp"
 #include "platform/program_end.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/terminal.hpp"
 #include "scrnpack/command_line.hpp"
 #include "scrnpack/scrnpack.hpp"
 #include "scrnpack/stdin_machine.hpp"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   io.err = writeTo(STDERR_FILENO);
   const char* noColor = std::getenv("NO_COLOR");
   io.color = isatty(STDOUT_FILENO) && (noColor == nullptr || *noColor == '\0');
+  const char* term = std::getenv("TERM");
+  io.brightAsBold = vosk::DialectOf(term == nullptr ? "" : term) != vosk::TerminalDialect::Xterm;
   io.keyMode = [&machine](bool on) { machine.SetKeyMode(on); };
   return vosk::RunScrnpack(args, io);
 }

@@ -135,7 +135,7 @@ std::string CodePointText(char32_t cp) {
 class Program {
  public:
   explicit Program(ScrnpackIo& io)
-      : io_(io), con_(screen_, io.machine), fs_(io.machine), stream_(io.out, io.color), errStream_(io.err, false) {
+      : io_(io), con_(screen_, io.machine), fs_(io.machine), stream_(io.out, io.color, io.brightAsBold), errStream_(io.err, false) {
     screen_.echo = [this](uint8_t ch, uint8_t attr) { stream_.Byte(ch, attr); };
   }
 

@@ -31,6 +31,8 @@ struct ScrnpackIo {
   std::function<void(std::string_view)> err;
   // Colour changes become SGR sequences; otherwise the text is plain.
   bool color = false;
+  // Bright foregrounds as bold with colours 30-37 (BBS terminals).
+  bool brightAsBold = false;
   // Called with true just before the add pass and with false after it, also
   // when the pass fails: the program puts a terminal on standard input into
   // non-canonical no-echo mode for the key-press hold and back again.

@@ -11,14 +11,15 @@ int AnsiOf(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
 }  // namespace
 
-TextStream::TextStream(std::function<void(std::string_view)> sink, bool color)
-    : sink_(std::move(sink)), color_(color) {}
+TextStream::TextStream(std::function<void(std::string_view)> sink, bool color, bool brightAsBold)
+    : sink_(std::move(sink)), color_(color), brightAsBold_(brightAsBold) {}
 
-std::string TextStream::Sgr(uint8_t attr) {
+std::string TextStream::Sgr(uint8_t attr, bool brightAsBold) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   std::string s = "\x1b[0;";
-  s += std::to_string(fg < 8 ? 30 + AnsiOf(fg) : 90 + AnsiOf(fg - 8));
+  if (fg >= 8 && brightAsBold) s += "1;";
+  s += std::to_string(fg < 8 || brightAsBold ? 30 + AnsiOf(fg & 7) : 90 + AnsiOf(fg - 8));
   if (bg != 0) s.append(";").append(std::to_string(40 + AnsiOf(bg)));
   if (attr & 0x80) s += ";5";
   s += 'm';
@@ -50,7 +51,7 @@ void TextStream::Byte(uint8_t ch, uint8_t attr) {
       break;
   }
   if (color_ && attr != shown_) {
-    pending_ += Sgr(attr);
+    pending_ += Sgr(attr, brightAsBold_);
     shown_ = attr;
   }
   pending_ += Cp437ToUtf8(ch);

@@ -24,14 +24,16 @@ namespace vosk::scrnpack {
 
 class TextStream {
  public:
-  TextStream(std::function<void(std::string_view)> sink, bool color);
+  // `brightAsBold`: a foreground 8-15 is sent as bold with its colour 30-37,
+  // for BBS terminals that know no SGR 90-97 (TERM ansi-bbs, syncterm).
+  TextStream(std::function<void(std::string_view)> sink, bool color, bool brightAsBold = false);
 
   void Byte(uint8_t ch, uint8_t attr);
   // Resets colours when any were set and hands out what is left.
   void Finish();
 
   // The SGR sequence for a PC attribute, as this stream writes it.
-  static std::string Sgr(uint8_t attr);
+  static std::string Sgr(uint8_t attr, bool brightAsBold = false);
 
  private:
   void Reset();
@@ -39,6 +41,7 @@ class TextStream {
 
   std::function<void(std::string_view)> sink_;
   bool color_;
+  bool brightAsBold_;
   int shown_ = -1;  // the attribute the terminal is in; -1 its defaults
   std::string pending_;
 };

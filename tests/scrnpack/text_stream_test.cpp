@@ -27,6 +27,19 @@ TEST(TextStreamSgr, TurnsPcColoursIntoAnsiColours) {
   for (const auto& [attr, sgr] : cases) EXPECT_EQ(TextStream::Sgr(attr), sgr) << int(attr);
 }
 
+// BBS terminals (ansi-bbs, syncterm) know no SGR 90-97: a bright foreground
+// is bold with its colour 30-37; the other colours are as before.
+TEST(TextStreamSgr, BrightAsBoldForBbsTerminals) {
+  EXPECT_EQ(TextStream::Sgr(0x0B, true), "\x1b[0;1;36m");
+  EXPECT_EQ(TextStream::Sgr(0x1F, true), "\x1b[0;1;37;44m");
+  EXPECT_EQ(TextStream::Sgr(0x04, true), "\x1b[0;31m");
+  std::string out;
+  TextStream ts([&](std::string_view p) { out += p; }, true, true);
+  ts.Byte('A', 0x0E);
+  ts.Finish();
+  EXPECT_EQ(out, "\x1b[0;1;33mA\x1b[0m");
+}
+
 struct Streamed {
   std::string text;
   std::vector<std::string> pieces;
