@@ -4,13 +4,12 @@
 // hold that lasts is the sysop's to wait out or to stop (run-time error 5,
 // nothing written), and a copy or move of an IGM that cannot be written
 // leaves the IGM where it was and says which file and why.
-#include <fcntl.h>
 #include <stdlib.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "support/immutable.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -56,16 +55,7 @@ class Unwritable {
   bool ok() const { return ok_; }
 
  private:
-  bool SetImmutable(bool on) {
-    const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return done;
-  }
+  bool SetImmutable(bool on) { return testing::SetImmutable(file_.string(), on); }
   fs::path file_;
   bool ok_ = false;
 };

@@ -1,10 +1,7 @@
 #include "console/error_log.hpp"
 #include "console/hold_prompt.hpp"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +17,7 @@
 #include "platform/program_end.hpp"
 #include "support/console_fixture.hpp"
 #include "support/game_dir.hpp"
+#include "support/immutable.hpp"
 
 namespace vosk {
 namespace {
@@ -105,22 +103,13 @@ TEST_F(IoRetryTest, AHoldIsToldAndWaitedForAgain) {
 TEST_F(IoRetryTest, APermissionErrorIsReportedAtOnce) {
   TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", "ships");
   const std::string path = (dir.Path() / "SHIP.DAT").string();
-  int fd = open(path.c_str(), O_RDONLY);
-  int flags = 0;
-  const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                         (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-  if (!immutable) {
-    close(fd);
-    GTEST_SKIP() << "chattr +i is not available here";
-  }
+  if (!testing::SetImmutable(path, true)) GTEST_SKIP() << "chattr +i is not available here";
   CountingHolds holds;
   fs.holds = &holds;
   dos::File f;
   EXPECT_THROW(IoRetryStep(con, fs, 300, "SHIP.DAT", [&] { return dos::OpenExisting("SHIP.DAT", 0x12, f); }),
                ProgramStop);
-  flags &= ~FS_IMMUTABLE_FL;
-  ioctl(fd, FS_IOC_SETFLAGS, &flags);
-  close(fd);
+  testing::SetImmutable(path, false);
   EXPECT_EQ(machine.delays, 0);
   EXPECT_TRUE(holds.calls.empty());
   EXPECT_EQ(transcript, "\n  ERROR 5 with file SHIP.DAT File access denied (permission denied)\n");

@@ -1,9 +1,6 @@
 // Changes of the game's files as the editors make them, through the write
 // path: all or nothing across kills, only the sysop's own fields written
 // back, and no step that fails in silence.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include "data/trader_files.hpp"
 #include "fileio/write_path.hpp"
 #include "platform/dos_peer.hpp"
+#include "support/immutable.hpp"
 #include "support/fake_machine.hpp"
 #include "support/game_dir.hpp"
 #include "support/write_path_support.hpp"
@@ -210,17 +208,6 @@ TEST(GameFileChanges, APlayerRecordWriteBackKeepsTheGamesChangeOfOtherFields) {
   EXPECT_EQ(now.Get(player::Cargo, 2), 7);
 }
 
-bool SetFileImmutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
-}
-
 // An IGM move whose target cannot take the entry: the source keeps it, and
 // the failure names the target.
 TEST(GameFileChanges, AnIgmMoveToATargetThatCannotBeWrittenKeepsTheSource) {
@@ -237,7 +224,7 @@ TEST(GameFileChanges, AnIgmMoveToATargetThatCannotBeWrittenKeepsTheSource) {
     const std::string targetPath = (dir.Path() / "MAIL/IGM2.DAT").string();
     if (target == Target::Held) {
       holder = std::make_unique<Peer>(targetPath, 0x12);
-    } else if (!SetFileImmutable(targetPath, true)) {
+    } else if (!testing::SetImmutable(targetPath, true)) {
       GTEST_SKIP() << "chattr +i is not available here";
     }
     IgmSlots rest;
@@ -249,7 +236,7 @@ TEST(GameFileChanges, AnIgmMoveToATargetThatCannotBeWrittenKeepsTheSource) {
     EXPECT_EQ(tx.FailedFile(), "MAIL\\IGM2.DAT");
     EXPECT_EQ(tx.FailedReason(), target == Target::Held ? "in use by another program" : "permission denied");
     EXPECT_EQ(m.delays, target == Target::Held ? 10'000 : 0);
-    if (target == Target::Immutable) SetFileImmutable(targetPath, false);
+    if (target == Target::Immutable) testing::SetImmutable(targetPath, false);
     EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "MAIL/IGM1.DAT"), source);
     EXPECT_EQ(TempGameDir::ReadFile(dir.Path() / "MAIL/IGM2.DAT"), "C|c|\r\n");
   }

@@ -71,16 +71,8 @@ TEST(DosGameInTmux, TheDosProgramsWritesAndVosksetsSavesBothStand) {
   VOSK_REQUIRE_TMUX();
   if (!OnPath("dosbox") || !OnPath("nasm")) GTEST_SKIP() << "dosbox and nasm are needed (tools/ensure-build-tools)";
   TempGameDir dir;
-  const std::string ships = Ship('\x11', "Scout", 500) + Ship('\x22', "Hauler", 120000);
-  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", ships);
-  TempGameDir::WriteFile(dir.Path() / "PLANETS.DAT", "");
-  TempGameDir::WriteFile(dir.Path() / "ENEMIES.DAT", "");
-  {
-    Tmux first({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-    ASSERT_TRUE(e2e::PastFirstRunToMenu(first));
-    first.SendText("q");
-    ASSERT_EQ(first.WaitExit(), 0);
-  }
+  std::string ships;
+  ASSERT_TRUE(e2e::MakeShipGame(dir, ships));
   const std::string source = std::string(VOSK_SOURCE_DIR) + "/tests/e2e/dos/holdwrite.asm";
   const std::string program = (dir.Path() / "HOLDWRIT.COM").string();
   ASSERT_EQ(std::system(("nasm -f bin '" + source + "' -o '" + program + "'").c_str()), 0);

@@ -22,16 +22,8 @@ using testing::TempGameDir;
 TEST(WritePathInTmux, AShipEditKilledHalfwayIsRolledBackAtTheNextStart) {
   VOSK_REQUIRE_TMUX();
   TempGameDir dir;
-  const std::string ships = Ship('\x11', "Scout", 500) + Ship('\x22', "Hauler", 120000);
-  TempGameDir::WriteFile(dir.Path() / "SHIP.DAT", ships);
-  TempGameDir::WriteFile(dir.Path() / "PLANETS.DAT", "");
-  TempGameDir::WriteFile(dir.Path() / "ENEMIES.DAT", "");
-  {
-    Tmux first({e2e::BinaryPath("voskset")}, Tmux::Options().InDir(dir.Dir()));
-    ASSERT_TRUE(e2e::PastFirstRunToMenu(first));
-    first.SendText("q");
-    ASSERT_EQ(first.WaitExit(), 0);
-  }
+  std::string ships;
+  ASSERT_TRUE(e2e::MakeShipGame(dir, ships));
   {
     // Step 4 of a commit: the journal is written and flushed, the record
     // written, the file not yet flushed nor the journal removed.

@@ -3,8 +3,6 @@
 #include "fileio/write_path.hpp"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "fileio/retry.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/dos_peer.hpp"
+#include "support/immutable.hpp"
 #include "support/fake_machine.hpp"
 #include "support/write_path_support.hpp"
 
@@ -244,28 +243,15 @@ TEST(WriteTransaction, APermissionErrorIsReportedAtOnce) {
   EXPECT_EQ(ReadBytes(w / "SHIP.DAT"), "AAAA");
 }
 
-// Makes a directory immutable (chattr +i): nothing can be created or removed
-// in it, by root either, while its files stay writable.
-bool SetImmutable(const std::string& dir, bool on) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
-}
-
 TEST(WriteTransaction, AnUnwritableDirectoryKeepsItsJournalInTheStateDirectory) {
   World w;
   TempDir state;
   WriteBytes(w / "SHIP.DAT", "AAAABBBB");
   WriteBytes(w / "GAME.DAT", "game");
-  if (!SetImmutable(w.dir.Path(), true)) GTEST_SKIP() << "chattr +i is not available here";
+  if (!testing::SetImmutable(w.dir.Path(), true)) GTEST_SKIP() << "chattr +i is not available here";
   struct Unset {
     std::string d;
-    ~Unset() { SetImmutable(d, false); }
+    ~Unset() { testing::SetImmutable(d, false); }
   } unset{w.dir.Path()};
   setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
 

@@ -62,4 +62,12 @@ std::vector<R> WholeRecords(const std::filesystem::path& file) {
   return out;
 }
 
+// A record file holding exactly `records`, in order.
+template <class R>
+void WriteWholeRecords(const std::filesystem::path& file, const std::vector<R>& records) {
+  std::string bytes;
+  for (const R& r : records) bytes.append(r.Bytes().begin(), r.Bytes().end());
+  TempGameDir::WriteFile(file, bytes);
+}
+
 }  // namespace vosk::testing

@@ -15,13 +15,7 @@ using testing::RunTool;
 using testing::Snapshot;
 using testing::TempGameDir;
 using testing::WholeRecords;
-
-template <class R>
-void WriteAll(const fs::path& file, const std::vector<R>& records) {
-  std::string bytes;
-  for (const R& r : records) bytes.append(r.Bytes().begin(), r.Bytes().end());
-  TempGameDir::WriteFile(file, bytes);
-}
+using testing::WriteWholeRecords;
 
 std::string NodeText(const NodeLines& lines, int count = kNodeLineCount) {
   std::string text;
@@ -64,19 +58,19 @@ TEST(Check, EachFaultGivesOneLineWithItsFileAndRecordAndNothingIsWritten) {
   TempGameDir::WriteFile(g / "SHIP.DAT", TempGameDir::ReadFile(g / "SHIP.DAT") + std::string(10, 'x'));
   auto settings = WholeRecords<GameSettings>(g / "GAME.DAT");
   settings[0].Set(game::StartShip, 9);
-  WriteAll(g / "GAME.DAT", settings);
+  WriteWholeRecords(g / "GAME.DAT", settings);
   auto planets = WholeRecords<PlanetRecord>(g / "PLANETS.DAT");
   planets[1].Set(planet::Owner, int16_t{42});
   planets[2].Set(planet::GraphicNumber, 77);
-  WriteAll(g / "PLANETS.DAT", planets);
+  WriteWholeRecords(g / "PLANETS.DAT", planets);
   auto players = WholeRecords<PlayerRecord>(g / "TRADER.DAT");
   players[0].Set(player::CurrentPlanetNumber, 99);
   players[1].Bytes()[player::RealName.offset] = 200;
-  WriteAll(g / "TRADER.DAT", players);
+  WriteWholeRecords(g / "TRADER.DAT", players);
   auto npcs = WholeRecords<NpcRecord>(g / "ENEMIES.DAT");
   npcs[0].Set(npc::GiftPreference, int16_t{41});
   npcs[1].Set(npc::Respect, 7, int8_t{5});
-  WriteAll(g / "ENEMIES.DAT", npcs);
+  WriteWholeRecords(g / "ENEMIES.DAT", npcs);
   TempGameDir::WriteFile(g / "MAIL" / "IGM99.DAT", "Lost|IGMS\\LOST.BAT|\r\n");
   std::string nine;
   for (int i = 1; i <= 9; ++i) nine += "IGM " + std::to_string(i) + "|PATH|\r\n";

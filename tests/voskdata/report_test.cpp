@@ -24,13 +24,7 @@ using testing::RunTool;
 using testing::Snapshot;
 using testing::TempGameDir;
 using testing::WholeRecords;
-
-template <class R>
-void WriteAll(const fs::path& file, const std::vector<R>& records) {
-  std::string bytes;
-  for (const R& r : records) bytes.append(r.Bytes().begin(), r.Bytes().end());
-  TempGameDir::WriteFile(file, bytes);
-}
+using testing::WriteWholeRecords;
 
 // The demo game as import makes it (templates, no GAME.DAT), and a place
 // outside it for the page.
@@ -44,7 +38,7 @@ struct DemoGame {
     fs::create_directories(page.parent_path());
   }
   std::vector<PlanetRecord> Planets() const { return WholeRecords<PlanetRecord>(game / "PLANETS.ORG"); }
-  void SetPlanets(const std::vector<PlanetRecord>& p) const { WriteAll(game / "PLANETS.ORG", p); }
+  void SetPlanets(const std::vector<PlanetRecord>& p) const { WriteWholeRecords(game / "PLANETS.ORG", p); }
   void SetSettings(const GameSettings& s) const {
     TempGameDir::WriteFile(game / "GAME.DAT", std::string(s.Bytes().begin(), s.Bytes().end()));
   }
